@@ -1,0 +1,105 @@
+#include "app/options.h"
+
+#include <charconv>
+
+namespace app {
+namespace {
+bool ParseU64(const std::string& s, uint64_t& out) {
+    auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size() && !s.empty();
+}
+bool ParseSize(const std::string& s, int& w, int& h) {
+    size_t x = s.find('x');
+    if (x == std::string::npos) return false;
+    uint64_t a = 0, b = 0;
+    if (!ParseU64(s.substr(0, x), a) || !ParseU64(s.substr(x + 1), b)) return false;
+    if (a < 64 || b < 64 || a > 16384 || b > 16384) return false;
+    w = static_cast<int>(a);
+    h = static_cast<int>(b);
+    return true;
+}
+}  // namespace
+
+std::string Usage() {
+    return "usage: constructor [flags]\n"
+           "  --headless            draw off screen (no window, no display needed)\n"
+           "  --autoplay            a scripted child plays the game\n"
+           "  --frames N            stop after N frames\n"
+           "  --seed N              seed the random source\n"
+           "  --screenshots DIR     write a PNG per settled scene and on demand\n"
+           "  --start-scene NAME    open this scene first (with --pack KEY --item KEY)\n"
+           "  --pack KEY, --item KEY\n"
+           "  --lang CODE           language of the texts (en, ru)\n"
+           "  --data-dir DIR        user data folder (default $XDG_DATA_HOME/constructor)\n"
+           "  --resources DIR       resource store (default: Resources next to the program)\n"
+           "  --size WxH            window size (default 1280x720)\n"
+           "  --fullscreen          start in full screen (F11 toggles)\n"
+           "  --renderer software   force the software renderer\n"
+           "  --no-external         never open a browser or another program\n"
+           "  --ads-scenario FILE   scripted fill for the ad network simulators\n";
+}
+
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
+    Options o;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) {
+                error = a + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--autoplay") {
+            o.autoplay = true;
+        } else if (a == "--fullscreen") {
+            o.fullscreen = true;
+        } else if (a == "--no-external") {
+            o.noExternal = true;
+        } else if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--frames" || a == "--seed") {
+            if (!value(v)) return std::nullopt;
+            uint64_t n = 0;
+            if (!ParseU64(v, n)) {
+                error = a + " needs a whole number, not '" + v + "'";
+                return std::nullopt;
+            }
+            (a == "--frames" ? o.frames : o.seed) = n;
+        } else if (a == "--size") {
+            if (!value(v)) return std::nullopt;
+            if (!ParseSize(v, o.width, o.height)) {
+                error = "--size needs WIDTHxHEIGHT (64 to 16384), not '" + v + "'";
+                return std::nullopt;
+            }
+        } else if (a == "--screenshots") {
+            if (!value(o.screenshots)) return std::nullopt;
+        } else if (a == "--start-scene") {
+            if (!value(o.startScene)) return std::nullopt;
+        } else if (a == "--pack") {
+            if (!value(o.pack)) return std::nullopt;
+        } else if (a == "--item") {
+            if (!value(o.item)) return std::nullopt;
+        } else if (a == "--lang") {
+            if (!value(o.lang)) return std::nullopt;
+        } else if (a == "--data-dir") {
+            if (!value(o.dataDir)) return std::nullopt;
+        } else if (a == "--resources") {
+            if (!value(o.resources)) return std::nullopt;
+        } else if (a == "--ads-scenario") {
+            if (!value(o.adsScenario)) return std::nullopt;
+        } else if (a == "--renderer") {
+            if (!value(o.renderer)) return std::nullopt;
+        } else {
+            error = "unknown flag '" + a + "'";
+            return std::nullopt;
+        }
+    }
+    return o;
+}
+
+}  // namespace app

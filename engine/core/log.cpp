@@ -1,0 +1,118 @@
+#include "engine/core/log.h"
+
+#include <cstdio>
+#include <ctime>
+#include <mutex>
+#include <vector>
+
+namespace engine {
+namespace {
+struct LogState {
+    std::mutex mutex;
+    LogLevel filter = LogLevel::Info;
+    FILE* file = nullptr;
+    bool toStderr = true;
+    int nextToken = 1;
+    std::vector<std::pair<int, std::function<void(LogLevel, const std::string&)>>> sinks;
+};
+LogState& S() {
+    static LogState s;
+    return s;
+}
+const char* LevelName(LogLevel l) {
+    switch (l) {
+        case LogLevel::Info: return "info";
+        case LogLevel::Warning: return "warning";
+        case LogLevel::Error: return "error";
+        case LogLevel::Exception: return "exception";
+    }
+    return "?";
+}
+}  // namespace
+
+void Log::SetFilter(LogLevel level) {
+    std::lock_guard lock(S().mutex);
+    S().filter = level;
+}
+LogLevel Log::Filter() {
+    std::lock_guard lock(S().mutex);
+    return S().filter;
+}
+void Log::OpenFile(const std::string& path) {
+    std::lock_guard lock(S().mutex);
+    if (S().file) std::fclose(S().file);
+    S().file = std::fopen(path.c_str(), "a");
+}
+void Log::CloseFile() {
+    std::lock_guard lock(S().mutex);
+    if (S().file) std::fclose(S().file);
+    S().file = nullptr;
+}
+void Log::SetStderr(bool on) {
+    std::lock_guard lock(S().mutex);
+    S().toStderr = on;
+}
+int Log::AddSink(std::function<void(LogLevel, const std::string&)> sink) {
+    std::lock_guard lock(S().mutex);
+    int token = S().nextToken++;
+    S().sinks.emplace_back(token, std::move(sink));
+    return token;
+}
+void Log::RemoveSink(int token) {
+    std::lock_guard lock(S().mutex);
+    auto& v = S().sinks;
+    for (auto it = v.begin(); it != v.end(); ++it)
+        if (it->first == token) {
+            v.erase(it);
+            return;
+        }
+}
+
+void Log::Write(LogLevel level, std::string_view text) {
+    std::vector<std::function<void(LogLevel, const std::string&)>> sinks;
+    std::string line(text);
+    {
+        std::lock_guard lock(S().mutex);
+        if (level < S().filter) return;
+        if (S().toStderr || S().file) {
+            std::time_t now = std::time(nullptr);
+            std::tm tm{};
+            gmtime_r(&now, &tm);
+            char stamp[32];
+            std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &tm);
+            if (S().toStderr) std::fprintf(stderr, "[%s] %s\n", LevelName(level), line.c_str());
+            if (S().file) {
+                std::fprintf(S().file, "%s [%s] %s\n", stamp, LevelName(level), line.c_str());
+                std::fflush(S().file);
+            }
+        }
+        for (auto& [token, sink] : S().sinks) sinks.push_back(sink);
+    }
+    for (auto& sink : sinks) sink(level, line);
+}
+
+LogCapture::LogCapture() {
+    _token = Log::AddSink([this](LogLevel l, const std::string& t) {
+        std::lock_guard lock(_mutex);
+        _lines.push_back({l, t});
+    });
+}
+std::vector<LogCapture::Line> LogCapture::Lines() const {
+    std::lock_guard lock(_mutex);
+    return _lines;
+}
+void LogCapture::Clear() {
+    std::lock_guard lock(_mutex);
+    _lines.clear();
+}
+LogCapture::~LogCapture() { Log::RemoveSink(_token); }
+bool LogCapture::Contains(std::string_view fragment) const { return Count(fragment) > 0; }
+int LogCapture::Count(std::string_view fragment) const {
+    std::lock_guard lock(_mutex);
+    int n = 0;
+    for (auto& l : _lines)
+        if (l.text.find(fragment) != std::string::npos) ++n;
+    return n;
+}
+
+}  // namespace engine

@@ -1,0 +1,246 @@
+#include "engine/data/resource_store.h"
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <unordered_map>
+
+#include "engine/core/log.h"
+#include "engine/data/json_visitors.h"
+
+namespace engine {
+namespace {
+
+struct LoaderInfo {
+    std::vector<std::string> kinds;
+    std::function<std::shared_ptr<void>(const ResourceEntry&)> load;
+};
+
+struct CacheKey {
+    std::string path;
+    std::type_index type;
+    bool operator<(const CacheKey& o) const {
+        if (path != o.path) return path < o.path;
+        return type < o.type;
+    }
+};
+
+struct StoreState {
+    std::filesystem::path root;
+    std::vector<ResourceEntry> entries;  // manifest order, then mounted ones
+    std::map<CacheKey, std::shared_ptr<void>> cache;
+    std::unordered_map<const void*, std::string> pathOf;
+    std::unordered_map<std::type_index, LoaderInfo> loaders;
+};
+StoreState& S() {
+    static StoreState s;
+    return s;
+}
+
+bool Accepts(const LoaderInfo& l, const ResourceEntry& e) {
+    for (auto& k : l.kinds)
+        if (k == e.kind) return true;
+    return false;
+}
+
+bool UnderFolder(std::string_view path, std::string_view folder) {
+    if (folder.empty()) return true;
+    while (!folder.empty() && folder.back() == '/') folder.remove_suffix(1);
+    return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+           path[folder.size()] == '/';
+}
+
+}  // namespace
+
+bool ResourceStore::SetRoot(const std::filesystem::path& root) {
+    StoreState& s = S();
+    s.root = root;
+    s.entries.erase(std::remove_if(s.entries.begin(), s.entries.end(),
+                                   [](const ResourceEntry& e) { return !e.memory; }),
+                    s.entries.end());
+    std::ifstream in(root / "manifest.json");
+    if (!in) {
+        Log::Error("Resource manifest missing: ", (root / "manifest.json").string());
+        return false;
+    }
+    detail::ojson manifest = detail::ojson::parse(in, nullptr, false);
+    if (manifest.is_discarded() || !manifest.contains("resources") ||
+        !manifest["resources"].is_array()) {
+        Log::Error("Resource manifest unreadable: ", (root / "manifest.json").string());
+        return false;
+    }
+    std::vector<ResourceEntry> files;
+    for (auto& r : manifest["resources"]) {
+        if (!r.is_object() || !r.value("path", detail::ojson()).is_string()) continue;
+        ResourceEntry e;
+        e.path = r.value("path", "");
+        e.file = r.value("file", "");
+        e.kind = r.value("kind", "");
+        files.push_back(std::move(e));
+    }
+    files.insert(files.end(), s.entries.begin(), s.entries.end());
+    s.entries = std::move(files);
+    return true;
+}
+
+const std::filesystem::path& ResourceStore::Root() { return S().root; }
+
+void ResourceStore::Mount(std::string path, std::string kind, std::string content) {
+    StoreState& s = S();
+    for (auto& e : s.entries)
+        if (e.path == path && e.kind == kind) {
+            e.memory = std::make_shared<const std::string>(std::move(content));
+            e.file.clear();
+            for (auto it = s.cache.begin(); it != s.cache.end();)
+                it = it->first.path == path ? s.cache.erase(it) : std::next(it);
+            return;
+        }
+    ResourceEntry e;
+    e.path = std::move(path);
+    e.kind = std::move(kind);
+    e.memory = std::make_shared<const std::string>(std::move(content));
+    s.entries.push_back(std::move(e));
+}
+
+void ResourceStore::Reset() {
+    StoreState& s = S();
+    s.entries.clear();
+    s.cache.clear();
+    s.pathOf.clear();
+    s.root.clear();
+}
+
+const ResourceEntry* ResourceStore::Find(std::string_view path, std::string_view kind) {
+    for (auto& e : S().entries)
+        if (e.path == path && (kind.empty() || e.kind == kind)) return &e;
+    return nullptr;
+}
+
+std::vector<const ResourceEntry*> ResourceStore::Folder(std::string_view folder) {
+    std::vector<const ResourceEntry*> out;
+    for (auto& e : S().entries)
+        if (UnderFolder(e.path, folder)) out.push_back(&e);
+    return out;
+}
+
+std::filesystem::path ResourceStore::FullPath(const ResourceEntry& e) {
+    return e.memory ? std::filesystem::path{} : S().root / e.file;
+}
+
+std::optional<std::string> ResourceStore::ReadBytes(const ResourceEntry& e) {
+    if (e.memory) return *e.memory;
+    std::ifstream in(S().root / e.file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void ResourceStore::AddLoader(std::type_index type, std::vector<std::string> kinds,
+                              std::function<std::shared_ptr<void>(const ResourceEntry&)> load) {
+    S().loaders[type] = LoaderInfo{std::move(kinds), std::move(load)};
+}
+
+std::shared_ptr<void> ResourceStore::LoadErased(std::type_index type, std::string_view path,
+                                                const char* typeName, bool logMissing) {
+    StoreState& s = S();
+    CacheKey key{std::string(path), type};
+    if (auto it = s.cache.find(key); it != s.cache.end()) return it->second;
+    auto lit = s.loaders.find(type);
+    if (lit == s.loaders.end()) {
+        Log::Error("No loader for resources of type ", typeName, " (", path, ")");
+        return nullptr;
+    }
+    for (auto& e : s.entries) {
+        if (e.path != path || !Accepts(lit->second, e)) continue;
+        std::shared_ptr<void> res = lit->second.load(e);
+        if (!res) continue;
+        s.cache[key] = res;
+        s.pathOf[res.get()] = key.path;
+        return res;
+    }
+    if (logMissing) Log::Error("Resource not found: '", path, "'");
+    return nullptr;
+}
+
+std::vector<std::shared_ptr<void>> ResourceStore::LoadAllErased(std::type_index type,
+                                                                std::string_view folder) {
+    std::vector<std::shared_ptr<void>> out;
+    StoreState& s = S();
+    auto lit = s.loaders.find(type);
+    if (lit == s.loaders.end()) return out;
+    std::vector<std::string> paths;
+    for (auto& e : s.entries)
+        if (UnderFolder(e.path, folder) && Accepts(lit->second, e)) paths.push_back(e.path);
+    for (auto& p : paths)
+        if (auto r = LoadErased(type, p, "", false)) out.push_back(std::move(r));
+    return out;
+}
+
+void ResourceStore::Unload(std::string_view path) {
+    StoreState& s = S();
+    for (auto it = s.cache.begin(); it != s.cache.end();) {
+        if (it->first.path == path) {
+            s.pathOf.erase(it->second.get());
+            it = s.cache.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void ResourceStore::Unload(const void* resource) {
+    if (!resource) return;
+    StoreState& s = S();
+    for (auto it = s.cache.begin(); it != s.cache.end();) {
+        if (it->second.get() == resource) {
+            s.pathOf.erase(resource);
+            it = s.cache.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+size_t ResourceStore::UnloadUnused() {
+    StoreState& s = S();
+    size_t n = 0;
+    for (auto it = s.cache.begin(); it != s.cache.end();) {
+        if (it->second.use_count() == 1) {
+            s.pathOf.erase(it->second.get());
+            it = s.cache.erase(it);
+            ++n;
+        } else {
+            ++it;
+        }
+    }
+    return n;
+}
+
+std::string ResourceStore::PathOf(const void* resource) {
+    auto it = S().pathOf.find(resource);
+    return it == S().pathOf.end() ? std::string{} : it->second;
+}
+
+size_t ResourceStore::CachedCount() { return S().cache.size(); }
+
+bool ResourceStore::ReadJsonAsset(const ResourceEntry& e, const std::string& typeName,
+                                  const std::function<void(FieldVisitor&)>& visit) {
+    auto bytes = ReadBytes(e);
+    if (!bytes) {
+        Log::Error("Resource '", e.path, "' could not be read");
+        return false;
+    }
+    detail::ojson doc = detail::ojson::parse(*bytes, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) {
+        Log::Error("Resource '", e.path, "' is not a JSON object");
+        return false;
+    }
+    if (auto t = doc.find("$type"); t != doc.end() && (!t->is_string() || *t != typeName))
+        return false;  // another kind of JSON resource with the same path
+    detail::JsonReader reader(doc, e.path);
+    visit(reader);
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "engine/core/log.h"
+#include "engine/core/math.h"
+#include "engine/core/random.h"
+
+using namespace engine;
+
+namespace {
+
+TEST(Random, RangesAndSeeds) {
+    Random::Seed(7);
+    std::set<int> ints;
+    for (int i = 0; i < 2000; ++i) {
+        int v = Random::Range(1, 4);
+        ASSERT_GE(v, 1);
+        ASSERT_LT(v, 4);
+        ints.insert(v);
+    }
+    EXPECT_EQ(ints.size(), 3u);
+    EXPECT_EQ(Random::Range(11, 11), 11);  // empty range: the lower bound
+    bool sawLow = false, sawHigh = false;
+    for (int i = 0; i < 200000; ++i) {
+        float f = Random::Range(0.0f, 1.0f);
+        ASSERT_GE(f, 0.0f);
+        ASSERT_LE(f, 1.0f);
+        sawLow |= f < 1e-3f;
+        sawHigh |= f > 1 - 1e-3f;
+    }
+    EXPECT_TRUE(sawLow && sawHigh);
+    Random::Seed(99);
+    int a = Random::Range(0, 1000000);
+    Random::Seed(99);
+    EXPECT_EQ(Random::Range(0, 1000000), a);
+}
+
+TEST(Math, RoundHalfToEvenRepeatAndApproximately) {
+    EXPECT_EQ(Mathf::RoundToInt(1.5f), 2);
+    EXPECT_EQ(Mathf::RoundToInt(2.5f), 2);
+    EXPECT_EQ(Mathf::RoundToInt(3.5f), 4);
+    EXPECT_FLOAT_EQ(Mathf::Repeat(370, 360), 10);
+    EXPECT_FLOAT_EQ(Mathf::Repeat(-10, 360), 350);
+    EXPECT_TRUE(Mathf::Approximately(0.0f, 0.0f));
+    EXPECT_FALSE(Mathf::Approximately(0.0f, 1e-30f));
+    EXPECT_TRUE(Mathf::Approximately(1000.0f, 1000.0001f));
+}
+
+TEST(Log, FilterDropsLowerLevels) {
+    LogCapture cap;
+    Log::SetStderr(false);
+    Log::SetFilter(LogLevel::Exception);
+    Log::Info("dropped");
+    Log::Error("dropped too");
+    Log::Exception("kept ", 1);
+    Log::SetFilter(LogLevel::Info);
+    EXPECT_FALSE(cap.Contains("dropped"));
+    EXPECT_TRUE(cap.Contains("kept 1"));
+}
+
+}  // namespace

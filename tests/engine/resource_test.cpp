@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "engine/core/log.h"
+#include "engine/data/fields.h"
+#include "engine/data/resource_store.h"
+#include "engine/testing/test_runner.h"
+
+using namespace engine;
+
+namespace {
+
+struct Config {
+    std::string _packIcoFolder;
+    int count = 10;
+    void Fields(FieldVisitor& v) {
+        Field(v, "_packIcoFolder", _packIcoFolder);
+        Field(v, "count", count);
+    }
+};
+
+struct Blob {
+    std::string bytes;
+};
+
+class Resources : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResourceStore::RegisterJsonAsset<Config>("Config");
+        ResourceStore::RegisterLoader<Blob>({"bin"}, [](const ResourceEntry& e) {
+            auto b = std::make_shared<Blob>();
+            b->bytes = ResourceStore::ReadBytes(e).value_or("");
+            return b;
+        });
+    }
+    TestRunner runner;
+};
+
+TEST_F(Resources, ConfigAssetsReadThroughTheFieldVisitor) {
+    ResourceStore::Mount("Data", "json", R"({"$type": "Config", "_packIcoFolder": "Sprites/Packs"})");
+    auto c = ResourceStore::Load<Config>("Data");
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->_packIcoFolder, "Sprites/Packs");
+    EXPECT_EQ(c->count, 10);
+    EXPECT_EQ(ResourceStore::Load<Config>("Data"), c);  // cached: the same object
+    ResourceStore::Unload(c.get());
+    EXPECT_NE(ResourceStore::Load<Config>("Data"), c);
+}
+
+TEST_F(Resources, MissingResourceIsALoggedNull) {
+    LogCapture log;
+    EXPECT_FALSE(ResourceStore::Load<Config>("Nope"));
+    EXPECT_TRUE(log.Contains("Nope"));
+    ResourceStore::Mount("Other", "json", R"({"$type": "Something else"})");
+    EXPECT_FALSE(ResourceStore::Load<Config>("Other"));
+}
+
+TEST_F(Resources, ManifestGivesAStableFolderOrder) {
+    auto root = runner.DataDir() / "store";
+    std::filesystem::create_directories(root / "Wheels");
+    for (const char* n : {"wheel02", "wheel00", "wheel01"})
+        std::ofstream(root / "Wheels" / (std::string(n) + ".bin")) << n;
+    std::ofstream(root / "manifest.json") << R"({"resources":[
+        {"path":"Wheels/wheel00","file":"Wheels/wheel00.bin","kind":"bin"},
+        {"path":"Wheels/wheel01","file":"Wheels/wheel01.bin","kind":"bin"},
+        {"path":"Wheels/wheel02","file":"Wheels/wheel02.bin","kind":"bin"}]})";
+    ASSERT_TRUE(ResourceStore::SetRoot(root));
+    auto all = ResourceStore::LoadAll<Blob>("Wheels");
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0]->bytes, "wheel00");
+    EXPECT_EQ(all[2]->bytes, "wheel02");
+    EXPECT_EQ(ResourceStore::PathOf(all[1].get()), "Wheels/wheel01");
+    EXPECT_TRUE(ResourceStore::LoadAll<Blob>("Wheel").empty());  // a prefix is not a folder
+    all.clear();
+    EXPECT_EQ(ResourceStore::UnloadUnused(), 3u);
+}
+
+}  // namespace
