@@ -1,0 +1,32 @@
+#pragma once
+// Decoded pictures: RGBA8 pixels in memory, decoded from PNG/JPEG bytes (SDL_image) and
+// encoded back to PNG.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;  // width * height * 4 bytes, rows top to bottom
+
+    bool Empty() const { return width <= 0 || height <= 0; }
+    uint8_t* Pixel(int x, int y) { return rgba.data() + (static_cast<size_t>(y) * width + x) * 4; }
+    const uint8_t* Pixel(int x, int y) const {
+        return rgba.data() + (static_cast<size_t>(y) * width + x) * 4;
+    }
+};
+
+// Nothing (logged with context) when the bytes are not a picture SDL_image can read.
+std::optional<Image> DecodeImage(std::string_view bytes, std::string_view context = "image");
+std::optional<Image> LoadImageFile(const std::string& path);
+// PNG bytes of the picture; with rgb24 the alpha channel is dropped (a 24-bit RGB file).
+std::optional<std::string> EncodePng(const Image& image, bool rgb24 = false);
+bool SavePng(const Image& image, const std::string& path, bool rgb24 = false);
+
+}  // namespace engine
