@@ -20,7 +20,7 @@ void EnsureImageLib() {
 }
 }  // namespace
 
-std::optional<Image> DecodeImage(std::string_view bytes, std::string_view context) {
+std::optional<Bitmap> DecodeImage(std::string_view bytes, std::string_view context) {
     EnsureImageLib();
     if (bytes.empty()) {
         Log::Warning(context, ": no picture bytes");
@@ -38,7 +38,7 @@ std::optional<Image> DecodeImage(std::string_view bytes, std::string_view contex
         Log::Warning(context, ": picture could not be converted (", SDL_GetError(), ")");
         return std::nullopt;
     }
-    Image img;
+    Bitmap img;
     img.width = conv->w;
     img.height = conv->h;
     img.rgba.resize(static_cast<size_t>(conv->w) * conv->h * 4);
@@ -52,7 +52,7 @@ std::optional<Image> DecodeImage(std::string_view bytes, std::string_view contex
     return img;
 }
 
-std::optional<Image> LoadImageFile(const std::string& path) {
+std::optional<Bitmap> LoadImageFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         Log::Warning("Picture file missing: ", path);
@@ -64,7 +64,7 @@ std::optional<Image> LoadImageFile(const std::string& path) {
 }
 
 namespace {
-SDL_Surface* ToSurface(const Image& image, bool rgb24) {
+SDL_Surface* ToSurface(const Bitmap& image, bool rgb24) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(
         0, image.width, image.height, rgb24 ? 24 : 32,
         rgb24 ? SDL_PIXELFORMAT_RGB24 : SDL_PIXELFORMAT_ABGR8888);
@@ -98,7 +98,7 @@ int CloseRw(SDL_RWops* rw) {
 }
 }  // namespace
 
-std::optional<std::string> EncodePng(const Image& image, bool rgb24) {
+std::optional<std::string> EncodePng(const Bitmap& image, bool rgb24) {
     EnsureImageLib();
     if (image.Empty() || image.rgba.size() < static_cast<size_t>(image.width) * image.height * 4)
         return std::nullopt;
@@ -121,7 +121,7 @@ std::optional<std::string> EncodePng(const Image& image, bool rgb24) {
     return out;
 }
 
-bool SavePng(const Image& image, const std::string& path, bool rgb24) {
+bool SavePng(const Bitmap& image, const std::string& path, bool rgb24) {
     auto bytes = EncodePng(image, rgb24);
     if (!bytes) return false;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

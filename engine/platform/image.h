@@ -10,7 +10,7 @@
 
 namespace engine {
 
-struct Image {
+struct Bitmap {  // a decoded picture
     int width = 0;
     int height = 0;
     std::vector<uint8_t> rgba;  // width * height * 4 bytes, rows top to bottom
@@ -23,10 +23,10 @@ struct Image {
 };
 
 // Nothing (logged with context) when the bytes are not a picture SDL_image can read.
-std::optional<Image> DecodeImage(std::string_view bytes, std::string_view context = "image");
-std::optional<Image> LoadImageFile(const std::string& path);
+std::optional<Bitmap> DecodeImage(std::string_view bytes, std::string_view context = "image");
+std::optional<Bitmap> LoadImageFile(const std::string& path);
 // PNG bytes of the picture; with rgb24 the alpha channel is dropped (a 24-bit RGB file).
-std::optional<std::string> EncodePng(const Image& image, bool rgb24 = false);
-bool SavePng(const Image& image, const std::string& path, bool rgb24 = false);
+std::optional<std::string> EncodePng(const Bitmap& image, bool rgb24 = false);
+bool SavePng(const Bitmap& image, const std::string& path, bool rgb24 = false);
 
 }  // namespace engine

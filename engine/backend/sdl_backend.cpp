@@ -1,0 +1,388 @@
+#include <SDL.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <unordered_map>
+
+#include "engine/backend/backend.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/input/event_system.h"
+#include "engine/input/input.h"
+#include "engine/render/draw_pass.h"
+#include "engine/render/render_device.h"
+#include "engine/render/screen.h"
+#include "engine/render/screenshots.h"
+#include "engine/render/texture.h"
+#include "engine/ui/canvas.h"
+
+namespace engine {
+namespace {
+
+SDL_Color ToSdl(Color c) {
+    return {c.R8(), c.G8(), c.B8(), c.A8()};
+}
+
+class SdlDevice final : public RenderDevice {
+public:
+    explicit SdlDevice(SDL_Renderer* r) : _r(r) {}
+    ~SdlDevice() override {
+        for (auto& [t, tex] : _textures) SDL_DestroyTexture(tex.handle);
+    }
+
+    int Width() const override {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(_r, &w, &h);
+        return w;
+    }
+    int Height() const override {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(_r, &w, &h);
+        return h;
+    }
+
+    void Clear(Color c) override {
+        SDL_Color s = ToSdl(c);
+        SDL_SetRenderDrawColor(_r, s.r, s.g, s.b, 255);
+        SDL_RenderClear(_r);
+    }
+
+    void DrawTriangles(const Texture* texture, const std::vector<Vertex>& vertices,
+                       const std::vector<int>& indices, BlendMode blend) override {
+        if (vertices.empty() || indices.empty()) return;
+        SDL_Texture* tex = texture ? Upload(texture) : nullptr;
+        if (texture && !tex) return;
+        _verts.resize(vertices.size());
+        for (size_t i = 0; i < vertices.size(); ++i) {
+            const Vertex& v = vertices[i];
+            _verts[i].position = {v.x, v.y};
+            _verts[i].color = ToSdl(v.color);
+            _verts[i].tex_coord = {v.u, v.v};
+        }
+        SDL_BlendMode mode = blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+        if (tex) SDL_SetTextureBlendMode(tex, mode);
+        SDL_SetRenderDrawBlendMode(_r, mode);
+        SDL_RenderGeometry(_r, tex, _verts.data(), static_cast<int>(_verts.size()), indices.data(),
+                           static_cast<int>(indices.size()));
+    }
+
+    void SetClip(std::optional<Rect> rect) override {
+        if (!rect) {
+            SDL_RenderSetClipRect(_r, nullptr);
+            return;
+        }
+        SDL_Rect c{static_cast<int>(std::floor(rect->x)), static_cast<int>(std::floor(rect->y)),
+                   static_cast<int>(std::ceil(rect->width)), static_cast<int>(std::ceil(rect->height))};
+        if (c.w <= 0 || c.h <= 0) c = {0, 0, 0, 0};
+        SDL_RenderSetClipRect(_r, &c);
+    }
+
+    std::optional<Bitmap> ReadPixels() override {
+        Bitmap img;
+        img.width = Width();
+        img.height = Height();
+        if (img.width <= 0 || img.height <= 0) return std::nullopt;
+        img.rgba.resize(static_cast<size_t>(img.width) * img.height * 4);
+        if (SDL_RenderReadPixels(_r, nullptr, SDL_PIXELFORMAT_ABGR8888, img.rgba.data(), img.width * 4) != 0) {
+            Log::Error("Screen read-back failed: ", SDL_GetError());
+            return std::nullopt;
+        }
+        return img;
+    }
+
+    void Present() override { SDL_RenderPresent(_r); }
+
+    void Forget(const Texture* texture) override {
+        auto it = _textures.find(texture);
+        if (it == _textures.end()) return;
+        SDL_DestroyTexture(it->second.handle);
+        _textures.erase(it);
+    }
+
+private:
+    struct DeviceTexture {
+        SDL_Texture* handle;
+        unsigned version;
+    };
+
+    SDL_Texture* Upload(const Texture* t) {
+        auto it = _textures.find(t);
+        if (it != _textures.end() && it->second.version == t->version) return it->second.handle;
+        if (it != _textures.end()) {
+            SDL_DestroyTexture(it->second.handle);
+            _textures.erase(it);
+        }
+        const Bitmap& img = t->GetImage();
+        if (img.Empty()) return nullptr;
+        SDL_Texture* tex = SDL_CreateTexture(_r, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC,
+                                             img.width, img.height);
+        if (!tex) {
+            Log::Error("Texture ", t->Name(), " could not be made: ", SDL_GetError());
+            return nullptr;
+        }
+        SDL_UpdateTexture(tex, nullptr, img.rgba.data(), img.width * 4);
+        SDL_SetTextureScaleMode(tex, t->smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+        _textures[t] = {tex, t->version};
+        return tex;
+    }
+
+    SDL_Renderer* _r;
+    std::unordered_map<const Texture*, DeviceTexture> _textures;
+    std::vector<SDL_Vertex> _verts;
+};
+
+struct BackendState {
+    SDL_Window* window = nullptr;
+    SDL_Surface* surface = nullptr;  // headless target
+    SDL_Renderer* renderer = nullptr;
+    std::unique_ptr<SdlDevice> device;
+    SDL_Sensor* accel = nullptr;
+    bool headless = false;
+    bool software = false;
+    bool fullscreen = false;
+    bool started = false;
+};
+BackendState& B() {
+    static BackendState b;
+    return b;
+}
+
+bool HasGpu() {
+    std::error_code ec;
+    for (auto& e : std::filesystem::directory_iterator("/dev/dri", ec))
+        if (e.path().filename().string().rfind("renderD", 0) == 0) return true;
+    return false;
+}
+
+void UpdateScreenSize() {
+    BackendState& b = B();
+    int w = 0, h = 0;
+    if (b.renderer) SDL_GetRendererOutputSize(b.renderer, &w, &h);
+    if (w > 0 && h > 0) {
+        Screen::Set(w, h);
+        Canvas::UpdateAllLayouts();
+    }
+}
+
+Key MapKey(SDL_Keycode k) {
+    switch (k) {
+        case SDLK_LEFT: return Key::Left;
+        case SDLK_RIGHT: return Key::Right;
+        case SDLK_UP: return Key::Up;
+        case SDLK_DOWN: return Key::Down;
+        case SDLK_ESCAPE: return Key::Escape;
+        case SDLK_F11: return Key::F11;
+        case SDLK_SPACE: return Key::Space;
+        case SDLK_RETURN: return Key::Enter;
+        default: return Key::Other;
+    }
+}
+
+Vector2 FromWindow(int x, int y) {
+    // Mouse coordinates come in window points; the drawing may be larger (high density).
+    BackendState& b = B();
+    float sx = 1, sy = 1;
+    if (b.window && b.renderer) {
+        int ww = 0, wh = 0, ow = 0, oh = 0;
+        SDL_GetWindowSize(b.window, &ww, &wh);
+        SDL_GetRendererOutputSize(b.renderer, &ow, &oh);
+        if (ww > 0 && wh > 0) {
+            sx = float(ow) / ww;
+            sy = float(oh) / wh;
+        }
+    }
+    return {x * sx, static_cast<float>(Screen::Height()) - y * sy};
+}
+
+}  // namespace
+
+bool SdlBackend::Start(const WindowOptions& o) {
+    BackendState& b = B();
+    if (b.started) return true;
+    b.headless = o.headless;
+    if (o.headless) {
+        if (SDL_Init(SDL_INIT_EVENTS) != 0) {
+            Log::Error("SDL could not start: ", SDL_GetError());
+            return false;
+        }
+        b.surface = SDL_CreateRGBSurfaceWithFormat(0, o.width, o.height, 32, SDL_PIXELFORMAT_ARGB8888);
+        b.renderer = b.surface ? SDL_CreateSoftwareRenderer(b.surface) : nullptr;
+        b.software = true;
+        if (!b.renderer) {
+            Log::Error("Offscreen drawing could not start: ", SDL_GetError());
+            return false;
+        }
+        Log::Info("Drawing off screen at ", o.width, "x", o.height, " (software renderer)");
+    } else {
+        SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            Log::Error("SDL could not start: ", SDL_GetError());
+            return false;
+        }
+        if (SDL_InitSubSystem(SDL_INIT_SENSOR) == 0)
+            for (int i = 0; i < SDL_NumSensors() && !b.accel; ++i)
+                if (SDL_SensorGetDeviceType(i) == SDL_SENSOR_ACCEL) b.accel = SDL_SensorOpen(i);
+        Uint32 flags = SDL_WINDOW_RESIZABLE;
+        if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        b.fullscreen = o.fullscreen;
+        b.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                    o.width, o.height, flags);
+        if (!b.window) {
+            Log::Error("The window could not open: ", SDL_GetError());
+            return false;
+        }
+        SDL_SetWindowMinimumSize(b.window, 320, 240);
+        bool soft = o.forceSoftware || !HasGpu();
+        if (!soft) {
+            b.renderer = SDL_CreateRenderer(b.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+            if (!b.renderer) Log::Warning("No accelerated renderer (", SDL_GetError(), "); using software");
+        }
+        if (!b.renderer) {
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+            b.renderer = SDL_CreateRenderer(b.window, -1, SDL_RENDERER_SOFTWARE);
+            soft = true;
+        }
+        if (!b.renderer) {
+            Log::Error("No renderer: ", SDL_GetError());
+            return false;
+        }
+        b.software = soft;
+        SDL_RendererInfo info{};
+        SDL_GetRendererInfo(b.renderer, &info);
+        Log::Info("Window ", o.width, "x", o.height, ", renderer ", info.name ? info.name : "?");
+        float ddpi = 0;
+        if (SDL_GetDisplayDPI(0, &ddpi, nullptr, nullptr) == 0 && ddpi > 0) Screen::SetDpi(ddpi);
+    }
+    b.device = std::make_unique<SdlDevice>(b.renderer);
+    SetCurrentDevice(b.device.get());
+    b.started = true;
+    UpdateScreenSize();
+
+    Engine::SetPass(FramePass::Input, [] { EventSystem::Process(); });
+    Engine::SetPass(FramePass::Draw, [] { DrawPass::Run(B().device.get()); });
+    Engine::SetPass(FramePass::Present, [] {
+        Screenshots::EndOfFrame(B().device.get());
+        B().device->Present();
+    });
+    return true;
+}
+
+void SdlBackend::Stop() {
+    BackendState& b = B();
+    if (!b.started) return;
+    SetCurrentDevice(nullptr);
+    b.device.reset();
+    if (b.accel) SDL_SensorClose(b.accel);
+    if (b.renderer) SDL_DestroyRenderer(b.renderer);
+    if (b.surface) SDL_FreeSurface(b.surface);
+    if (b.window) SDL_DestroyWindow(b.window);
+    b = BackendState{};
+    SDL_Quit();
+}
+
+void SdlBackend::PumpEvents() {
+    BackendState& b = B();
+    if (!b.started) return;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT: Engine::RequestQuit(); break;
+            case SDL_WINDOWEVENT:
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    case SDL_WINDOWEVENT_RESIZED: UpdateScreenSize(); break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED: World::SendApplicationFocus(true); break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST: World::SendApplicationFocus(false); break;
+                    default: break;
+                }
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                    Input::PointerDown(Input::kMouseId, FromWindow(e.button.x, e.button.y));
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                    Input::PointerUp(Input::kMouseId, FromWindow(e.button.x, e.button.y));
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+                if (e.motion.state & SDL_BUTTON_LMASK)
+                    Input::PointerMove(Input::kMouseId, FromWindow(e.motion.x, e.motion.y));
+                else
+                    Input::MouseHover(FromWindow(e.motion.x, e.motion.y));
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                Vector2 p{e.tfinger.x * Screen::Width(), (1 - e.tfinger.y) * Screen::Height()};
+                int id = static_cast<int>(e.tfinger.fingerId & 0x3fffffff);
+                if (e.type == SDL_FINGERDOWN) Input::PointerDown(id, p);
+                if (e.type == SDL_FINGERMOTION) Input::PointerMove(id, p);
+                if (e.type == SDL_FINGERUP) Input::PointerUp(id, p);
+                break;
+            }
+            case SDL_KEYDOWN:
+                if (e.key.repeat) break;
+                if (e.key.keysym.sym == SDLK_F11) ToggleFullscreen();
+                Input::KeyDown(MapKey(e.key.keysym.sym));
+                break;
+            case SDL_KEYUP: Input::KeyUp(MapKey(e.key.keysym.sym)); break;
+            default: break;
+        }
+    }
+    if (b.accel) {
+        float data[3] = {0, 0, 0};
+        if (SDL_SensorGetData(b.accel, data, 3) == 0)
+            Input::SetAccelerometer({data[0] / SDL_STANDARD_GRAVITY, data[1] / SDL_STANDARD_GRAVITY,
+                                     data[2] / SDL_STANDARD_GRAVITY});
+    }
+}
+
+bool SdlBackend::IsHeadless() { return B().headless; }
+bool SdlBackend::IsSoftware() { return B().software; }
+
+void SdlBackend::ToggleFullscreen() {
+    BackendState& b = B();
+    if (!b.window) return;
+    b.fullscreen = !b.fullscreen;
+    SDL_SetWindowFullscreen(b.window, b.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    UpdateScreenSize();
+}
+
+void SdlBackend::Resize(int width, int height) {
+    BackendState& b = B();
+    if (!b.started || width <= 0 || height <= 0) return;
+    if (b.window) {
+        SDL_SetWindowSize(b.window, width, height);
+    } else if (b.surface) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Renderer* r = s ? SDL_CreateSoftwareRenderer(s) : nullptr;
+        if (!r) {
+            if (s) SDL_FreeSurface(s);
+            Log::Error("Offscreen surface could not be resized: ", SDL_GetError());
+            return;
+        }
+        SetCurrentDevice(nullptr);
+        b.device.reset();
+        SDL_DestroyRenderer(b.renderer);
+        SDL_FreeSurface(b.surface);
+        b.surface = s;
+        b.renderer = r;
+        b.device = std::make_unique<SdlDevice>(r);
+        SetCurrentDevice(b.device.get());
+    }
+    UpdateScreenSize();
+}
+
+RenderDevice* SdlBackend::Device() { return B().device.get(); }
+
+void NullBackend::Install(int width, int height) {
+    Screen::Set(width, height);
+    SetCurrentDevice(nullptr);
+    Engine::SetPass(FramePass::Input, [] { EventSystem::Process(); });
+    Engine::SetPass(FramePass::Draw, [] { DrawPass::Run(nullptr); });
+}
+
+}  // namespace engine

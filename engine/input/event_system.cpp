@@ -1,0 +1,229 @@
+#include "engine/input/event_system.h"
+
+#include <algorithm>
+#include <map>
+
+#include "engine/core/scene_object.h"
+#include "engine/input/collider.h"
+#include "engine/render/camera.h"
+#include "engine/render/renderer.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/ui_tree.h"
+
+namespace engine {
+namespace {
+
+struct EsState {
+    float threshold = 10;
+    std::map<int, PointerEventData> pointers;
+};
+EsState& S() {
+    static EsState s;
+    return s;
+}
+
+bool InsideMasks(const std::vector<const RectTransform*>& masks, Vector3 world) {
+    for (const RectTransform* m : masks) {
+        Vector3 l = m->InverseTransformPoint(world);
+        Rect r = m->GetRect();
+        if (l.x < r.xMin() || l.x > r.xMax() || l.y < r.yMin() || l.y > r.yMax()) return false;
+    }
+    return true;
+}
+
+void UiHits(Canvas* group, Vector2 screen, std::vector<RaycastHit>& out) {
+    Vector3 world = group->ScreenToWorld(screen);
+    std::vector<RaycastHit> inGroup;
+    ForEachGraphic(group, [&](Graphic* g, const std::vector<const RectTransform*>& masks) {
+        if (!g->raycastTarget || !g->IsActiveAndEnabled()) return;
+        RectTransform* r = g->Rect();
+        if (!r) return;
+        Vector3 l = r->InverseTransformPoint(world);
+        if (!g->HitTest({l.x, l.y}) || !InsideMasks(masks, world)) return;
+        inGroup.push_back({&g->GetSceneObject(), world, true});
+    });
+    // Drawn last is on top.
+    out.insert(out.end(), inGroup.rbegin(), inGroup.rend());
+}
+
+struct WorldKey {
+    int layer;
+    int order;
+    uint64_t seq;
+};
+
+WorldKey KeyOf(SceneObject& obj) {
+    if (auto* r = obj.GetComponent<Renderer>(); r && r->IsActiveAndEnabled())
+        return {r->SortingLayerIndex(), r->sortingOrder, r->Sequence()};
+    return {-1000000, 0, 0};
+}
+
+template <class H>
+SceneObject* HandlerTarget(SceneObject* start) {
+    for (SceneObject* o = start; o;) {
+        for (auto& c : o->Components())
+            if (c && c->IsAlive() && c->IsActiveAndEnabled() && dynamic_cast<H*>(c.get())) return o;
+        Transform* p = o->GetTransform().Parent();
+        o = p ? &p->GetSceneObject() : nullptr;
+    }
+    return nullptr;
+}
+
+// Calls f on every enabled component of obj that implements H.
+template <class H, class F>
+void Execute(SceneObject* obj, F&& f) {
+    if (!obj || !obj->IsAlive()) return;
+    std::vector<Ref<Component>> targets;
+    for (auto& c : obj->Components())
+        if (c && c->IsAlive() && c->IsActiveAndEnabled() && dynamic_cast<H*>(c.get()))
+            targets.emplace_back(c.get());
+    for (auto& t : targets)
+        if (Component* c = t.Get(); c && c->IsActiveAndEnabled()) f(*dynamic_cast<H*>(c));
+}
+
+void UpdateHover(PointerEventData& d, SceneObject* hit) {
+    SceneObject* enter = HandlerTarget<PointerEnterHandler>(hit);
+    SceneObject* exitTarget = d.pointerEnter.Get();
+    if (enter == exitTarget) return;
+    if (exitTarget) Execute<PointerExitHandler>(exitTarget, [&](PointerExitHandler& h) { h.OnPointerExit(d); });
+    d.pointerEnter = enter;
+    if (enter) Execute<PointerEnterHandler>(enter, [&](PointerEnterHandler& h) { h.OnPointerEnter(d); });
+}
+
+}  // namespace
+
+float EventSystem::DragThreshold() { return S().threshold; }
+void EventSystem::SetDragThreshold(float pixels) { S().threshold = pixels; }
+
+std::vector<RaycastHit> EventSystem::RaycastAll(Vector2 screen) {
+    std::vector<RaycastHit> out;
+    std::vector<Canvas*> overlay = OverlayGroups();
+    for (auto it = overlay.rbegin(); it != overlay.rend(); ++it) UiHits(*it, screen, out);
+    std::vector<Canvas*> world = WorldGroups();
+    for (auto it = world.rbegin(); it != world.rend(); ++it) UiHits(*it, screen, out);
+    Camera* cam = Camera::Main();
+    if (!cam) return out;
+    Vector3 p = cam->ScreenToWorldPoint({screen.x, screen.y, 0});
+    std::vector<std::pair<WorldKey, RaycastHit>> hits;
+    for (Collider2D* c : Collider2D::Enabled()) {
+        if (!c->IsActiveAndEnabled() || !c->OverlapPoint({p.x, p.y})) continue;
+        SceneObject& o = c->GetSceneObject();
+        bool dup = false;
+        for (auto& h : hits) dup |= h.second.object == &o;
+        if (!dup) hits.push_back({KeyOf(o), {&o, {p.x, p.y, o.GetTransform().Position().z}, false}});
+    }
+    std::stable_sort(hits.begin(), hits.end(), [](const auto& a, const auto& b) {
+        if (a.first.layer != b.first.layer) return a.first.layer > b.first.layer;
+        if (a.first.order != b.first.order) return a.first.order > b.first.order;
+        return a.first.seq > b.first.seq;
+    });
+    for (auto& h : hits) out.push_back(h.second);
+    return out;
+}
+
+std::optional<RaycastHit> EventSystem::Raycast(Vector2 screen) {
+    auto all = RaycastAll(screen);
+    if (all.empty()) return std::nullopt;
+    return all.front();
+}
+
+void EventSystem::Handle(const Input::RawEvent& e) {
+    EsState& s = S();
+    PointerEventData& d = s.pointers[e.id];
+    d.pointerId = e.id;
+    d.delta = e.pos - d.position;
+    d.position = e.pos;
+    auto hit = Raycast(e.pos);
+    SceneObject* hitObj = hit ? hit->object : nullptr;
+    d.rawPointerHit = hitObj;
+    if (hit) d.worldPosition = hit->worldPosition;
+
+    switch (e.type) {
+        case Input::RawEvent::Type::Hover:
+            UpdateHover(d, hitObj);
+            break;
+        case Input::RawEvent::Type::Down: {
+            d.delta = {};
+            d.pressPosition = e.pos;
+            d.dragging = false;
+            d.eligibleForClick = true;
+            UpdateHover(d, hitObj);
+            SceneObject* press = HandlerTarget<PointerDownHandler>(hitObj);
+            if (press)
+                Execute<PointerDownHandler>(press, [&](PointerDownHandler& h) { h.OnPointerDown(d); });
+            else
+                press = HandlerTarget<PointerClickHandler>(hitObj);
+            d.pointerPress = press;
+            SceneObject* drag = HandlerTarget<DragHandler>(hitObj);
+            d.pointerDrag = drag;
+            if (drag)
+                Execute<InitializePotentialDragHandler>(
+                    drag, [&](InitializePotentialDragHandler& h) { h.OnInitializePotentialDrag(d); });
+            break;
+        }
+        case Input::RawEvent::Type::Move: {
+            if (e.id == Input::kMouseId && !Input::MouseButtonHeld() && !d.pointerPress && !d.pointerDrag) {
+                UpdateHover(d, hitObj);
+                break;
+            }
+            SceneObject* drag = d.pointerDrag.Get();
+            if (drag && !d.dragging &&
+                Vector2::Distance(d.pressPosition, e.pos) >= s.threshold) {
+                Execute<BeginDragHandler>(drag, [&](BeginDragHandler& h) { h.OnBeginDrag(d); });
+                d.dragging = true;
+                // A drag that another object took ends the press: no click follows.
+                if (d.pointerPress && d.pointerPress.Get() != drag) {
+                    Execute<PointerUpHandler>(d.pointerPress.Get(),
+                                              [&](PointerUpHandler& h) { h.OnPointerUp(d); });
+                    d.eligibleForClick = false;
+                    d.pointerPress = nullptr;
+                }
+            }
+            if (d.dragging && (drag = d.pointerDrag.Get()))
+                Execute<DragHandler>(drag, [&](DragHandler& h) { h.OnDrag(d); });
+            UpdateHover(d, hitObj);
+            break;
+        }
+        case Input::RawEvent::Type::Up: {
+            SceneObject* press = d.pointerPress.Get();
+            if (press) Execute<PointerUpHandler>(press, [&](PointerUpHandler& h) { h.OnPointerUp(d); });
+            SceneObject* clickTarget = HandlerTarget<PointerClickHandler>(hitObj);
+            if (press && d.eligibleForClick && clickTarget == press) {
+                ++d.clickCount;
+                Execute<PointerClickHandler>(press, [&](PointerClickHandler& h) { h.OnPointerClick(d); });
+            }
+            if (d.dragging)
+                if (SceneObject* drag = d.pointerDrag.Get())
+                    Execute<EndDragHandler>(drag, [&](EndDragHandler& h) { h.OnEndDrag(d); });
+            d.dragging = false;
+            d.eligibleForClick = false;
+            d.pointerPress = nullptr;
+            d.pointerDrag = nullptr;
+            if (e.id != Input::kMouseId) {
+                UpdateHover(d, nullptr);
+                s.pointers.erase(e.id);
+            } else {
+                UpdateHover(d, hitObj);
+            }
+            break;
+        }
+    }
+}
+
+void EventSystem::Process() {
+    Canvas::UpdateAllLayouts();
+    for (const Input::RawEvent& e : Input::BeginFrame()) Handle(e);
+}
+
+const PointerEventData* EventSystem::Pointer(int id) {
+    auto it = S().pointers.find(id);
+    return it == S().pointers.end() ? nullptr : &it->second;
+}
+
+void EventSystem::Reset() {
+    S().pointers.clear();
+    S().threshold = 10;
+}
+
+}  // namespace engine

@@ -1,0 +1,41 @@
+#pragma once
+// Delivers pointer events to the top-most target under the pointer: user-interface graphics
+// first (the canvas drawn on top first, within it the element drawn last), then 2D colliders
+// seen from the main camera, ranked by the sorting layer and order of the renderer on the
+// same object. Runs in the frame's input pass.
+
+#include <optional>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/input/input.h"
+#include "engine/input/pointer_events.h"
+
+namespace engine {
+
+struct RaycastHit {
+    SceneObject* object = nullptr;
+    Vector3 worldPosition;
+    bool ui = false;
+};
+
+class EventSystem {
+public:
+    // Pixels a pointer must travel before a drag begins.
+    static float DragThreshold();
+    static void SetDragThreshold(float pixels);
+
+    // Every target under the point, top-most first.
+    static std::vector<RaycastHit> RaycastAll(Vector2 screen);
+    static std::optional<RaycastHit> Raycast(Vector2 screen);
+
+    // The frame's input pass: raw input, then pointer events.
+    static void Process();
+    // Delivers one raw pointer event (Process calls it for each).
+    static void Handle(const Input::RawEvent& e);
+    // The state of a pointer that is down (or of the mouse), for inspection.
+    static const PointerEventData* Pointer(int id);
+    static void Reset();
+};
+
+}  // namespace engine

@@ -1,0 +1,46 @@
+#pragma once
+// What a backend draws with. Textures are uploaded lazily by the device; geometry comes in
+// screen pixels with the origin at the top-left corner (the device's own space).
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/platform/image.h"
+
+namespace engine {
+
+class Texture;
+
+struct Vertex {
+    float x, y;  // device pixels, top-left origin
+    float u, v;  // 0..1 in the texture
+    Color color;
+};
+
+enum class BlendMode { Alpha, Additive };
+
+class RenderDevice {
+public:
+    virtual ~RenderDevice() = default;
+    virtual int Width() const = 0;
+    virtual int Height() const = 0;
+    virtual void Clear(Color c) = 0;
+    // Triangles (three indices each) with an optional texture (null: solid colour).
+    virtual void DrawTriangles(const Texture* texture, const std::vector<Vertex>& vertices,
+                               const std::vector<int>& indices, BlendMode blend) = 0;
+    // Later drawing is cut to this rectangle (device pixels, top-left origin); empty clears.
+    virtual void SetClip(std::optional<Rect> rect) = 0;
+    // The drawn picture so far, as RGBA rows top to bottom.
+    virtual std::optional<Bitmap> ReadPixels() = 0;
+    virtual void Present() = 0;
+    // Drops the device copy of a texture (the texture is going away or changed).
+    virtual void Forget(const Texture* texture) = 0;
+};
+
+// The device of the running backend, or null (no drawing: unit tests).
+RenderDevice* CurrentDevice();
+void SetCurrentDevice(RenderDevice* device);
+
+}  // namespace engine

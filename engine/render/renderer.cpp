@@ -1,0 +1,74 @@
+#include "engine/render/renderer.h"
+
+#include <algorithm>
+
+#include "engine/data/fields.h"
+#include "engine/render/sorting_layers.h"
+#include "engine/render/texture.h"
+
+namespace engine {
+namespace {
+std::vector<Renderer*>& List() {
+    static std::vector<Renderer*> l;
+    return l;
+}
+uint64_t& Seq() {
+    static uint64_t s = 0;
+    return s;
+}
+}  // namespace
+
+void Batch::Quad(const Texture* tex, const Affine2D& local, const Vector2 corners[4], float u0,
+                 float v0, float u1, float v1, Color color) {
+    if (tex != _texture) {
+        Flush();
+        _texture = tex;
+    }
+    Affine2D m = _toDevice * local;
+    int base = static_cast<int>(_verts.size());
+    const float us[4] = {u0, u0, u1, u1};
+    const float vs[4] = {v1, v0, v0, v1};
+    for (int i = 0; i < 4; ++i) {
+        Vector3 p = m.Apply({corners[i].x, corners[i].y, 0});
+        _verts.push_back({p.x, p.y, us[i], vs[i], color});
+    }
+    for (int i : {0, 1, 2, 0, 2, 3}) _indices.push_back(base + i);
+    if (_verts.size() > 4000) Flush();
+}
+
+void Batch::Triangles(const Texture* tex, const std::vector<Vertex>& localVerts,
+                      const std::vector<int>& indices, const Affine2D& local) {
+    if (tex != _texture) {
+        Flush();
+        _texture = tex;
+    }
+    Affine2D m = _toDevice * local;
+    int base = static_cast<int>(_verts.size());
+    for (const Vertex& v : localVerts) {
+        Vector3 p = m.Apply({v.x, v.y, 0});
+        _verts.push_back({p.x, p.y, v.u, v.v, v.color});
+    }
+    for (int i : indices) _indices.push_back(base + i);
+    if (_verts.size() > 4000) Flush();
+}
+
+void Batch::Flush() {
+    if (_device && !_indices.empty()) _device->DrawTriangles(_texture, _verts, _indices, BlendMode::Alpha);
+    _verts.clear();
+    _indices.clear();
+}
+
+void Renderer::Fields(FieldVisitor& v) {
+    Field(v, "sortingLayerName", sortingLayerName);
+    Field(v, "sortingOrder", sortingOrder);
+}
+
+void Renderer::OnEnable() {
+    if (_sequence == 0) _sequence = ++Seq();
+    List().push_back(this);
+}
+void Renderer::OnDisable() { std::erase(List(), this); }
+int Renderer::SortingLayerIndex() const { return SortingLayers::IndexOf(sortingLayerName); }
+const std::vector<Renderer*>& Renderer::Enabled() { return List(); }
+
+}  // namespace engine

@@ -1,0 +1,154 @@
+#include "engine/render/texture.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/log.h"
+#include "engine/data/resource_store.h"
+#include "engine/render/render_device.h"
+
+namespace engine {
+
+Texture::Texture(Bitmap image, std::string name) : _image(std::move(image)), _name(std::move(name)) {}
+
+Texture::~Texture() {
+    if (RenderDevice* d = CurrentDevice()) d->Forget(this);
+}
+
+void Texture::SetImage(Bitmap image) {
+    _image = std::move(image);
+    ++version;
+}
+
+std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture> texture, Rect rect, Vector2 pivot,
+                                       float pixelsPerUnit, std::string name) {
+    auto s = std::make_shared<Sprite>();
+    s->_texture = std::move(texture);
+    s->_rect = rect;
+    s->_pivot = pivot;
+    s->_ppu = pixelsPerUnit > 0 ? pixelsPerUnit : 100;
+    s->_name = std::move(name);
+    return s;
+}
+
+std::shared_ptr<Sprite> Sprite::FromImage(Bitmap image, Vector2 pivot, float pixelsPerUnit,
+                                          std::string name) {
+    float w = static_cast<float>(image.width), h = static_cast<float>(image.height);
+    auto tex = std::make_shared<Texture>(std::move(image), name);
+    return Create(std::move(tex), {0, 0, w, h}, pivot, pixelsPerUnit, std::move(name));
+}
+
+std::shared_ptr<Sprite> SpriteAtlas::Find(const std::string& name) const {
+    for (auto& s : sprites)
+        if (s && s->Name() == name) return s;
+    return nullptr;
+}
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+std::string LastSegment(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string FolderOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string{} : path.substr(0, slash + 1);
+}
+
+std::shared_ptr<Texture> LoadTextureFile(const std::string& storePath, const std::string& file) {
+    // The texture a sprite description names is a file next to it; through the store so that
+    // it is shared and cached.
+    std::string p = FolderOf(storePath) + file;
+    size_t dot = p.rfind('.');
+    if (dot != std::string::npos) p.resize(dot);
+    return ResourceStore::Load<Texture>(p);
+}
+
+bool ReadRect(const json& j, Rect& r) {
+    if (!j.is_array() || j.size() != 4) return false;
+    for (auto& v : j)
+        if (!v.is_number()) return false;
+    r = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j[3].get<float>()};
+    return true;
+}
+bool ReadVec2(const json& j, Vector2& v) {
+    if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) return false;
+    v = {j[0].get<float>(), j[1].get<float>()};
+    return true;
+}
+
+std::optional<json> ReadJson(const ResourceEntry& e, const char* type) {
+    auto bytes = ResourceStore::ReadBytes(e);
+    if (!bytes) return std::nullopt;
+    json doc = json::parse(*bytes, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object() || doc.value("$type", "") != type) return std::nullopt;
+    return doc;
+}
+
+}  // namespace
+
+void RegisterTextureLoaders() {
+    ResourceStore::RegisterLoader<Texture>({"png", "jpg"}, [](const ResourceEntry& e) -> std::shared_ptr<Texture> {
+        auto bytes = ResourceStore::ReadBytes(e);
+        if (!bytes) return nullptr;
+        auto img = DecodeImage(*bytes, e.path);
+        if (!img) return nullptr;
+        return std::make_shared<Texture>(std::move(*img), LastSegment(e.path));
+    });
+
+    ResourceStore::RegisterLoader<Sprite>({"json", "png", "jpg"}, [](const ResourceEntry& e) -> std::shared_ptr<Sprite> {
+        if (e.kind != "json") {
+            auto tex = ResourceStore::Load<Texture>(e.path);
+            if (!tex) return nullptr;
+            float w = static_cast<float>(tex->Width()), h = static_cast<float>(tex->Height());
+            return Sprite::Create(tex, {0, 0, w, h}, {0.5f, 0.5f}, 100, LastSegment(e.path));
+        }
+        auto doc = ReadJson(e, "Sprite");
+        if (!doc) return nullptr;
+        auto tex = LoadTextureFile(e.path, doc->value("texture", LastSegment(e.path) + ".png"));
+        if (!tex) return nullptr;
+        Rect rect{0, 0, float(tex->Width()), float(tex->Height())};
+        Vector2 pivot{0.5f, 0.5f};
+        if (doc->contains("rect") && !ReadRect((*doc)["rect"], rect))
+            Log::Warning(e.path, ": sprite rect is not [x, y, w, h]");
+        if (doc->contains("pivot") && !ReadVec2((*doc)["pivot"], pivot))
+            Log::Warning(e.path, ": sprite pivot is not [x, y]");
+        float ppu = doc->value("pixelsPerUnit", 100.0f);
+        auto s = Sprite::Create(tex, rect, pivot, ppu, doc->value("name", LastSegment(e.path)));
+        Rect b;
+        if (doc->contains("border") && ReadRect((*doc)["border"], b))
+            s->border = {b.x, b.y, b.width, b.height};
+        return s;
+    });
+
+    ResourceStore::RegisterLoader<SpriteAtlas>({"json"}, [](const ResourceEntry& e) -> std::shared_ptr<SpriteAtlas> {
+        auto doc = ReadJson(e, "SpriteAtlas");
+        if (!doc) return nullptr;
+        auto tex = LoadTextureFile(e.path, doc->value("texture", LastSegment(e.path) + ".png"));
+        if (!tex) return nullptr;
+        float ppu = doc->value("pixelsPerUnit", 100.0f);
+        auto atlas = std::make_shared<SpriteAtlas>();
+        if (auto it = doc->find("sprites"); it != doc->end() && it->is_array()) {
+            for (auto& s : *it) {
+                Rect rect;
+                Vector2 pivot{0.5f, 0.5f};
+                if (!s.is_object() || !s.contains("rect") || !ReadRect(s["rect"], rect)) {
+                    Log::Warning(e.path, ": an atlas entry has no usable rect; skipped");
+                    continue;
+                }
+                if (s.contains("pivot")) ReadVec2(s["pivot"], pivot);
+                auto sp = Sprite::Create(tex, rect, pivot, s.value("pixelsPerUnit", ppu),
+                                         s.value("name", std::string{}));
+                Rect b;
+                if (s.contains("border") && ReadRect(s["border"], b))
+                    sp->border = {b.x, b.y, b.width, b.height};
+                atlas->sprites.push_back(std::move(sp));
+            }
+        }
+        return atlas;
+    });
+}
+
+}  // namespace engine

@@ -1,0 +1,78 @@
+#pragma once
+// Textures, sprites and sprite atlases. A texture keeps its decoded picture; the render device
+// uploads it on first use.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/platform/image.h"
+
+namespace engine {
+
+class Texture {
+public:
+    explicit Texture(Bitmap image, std::string name = {});
+    ~Texture();
+    int Width() const { return _image.width; }
+    int Height() const { return _image.height; }
+    const Bitmap& GetImage() const { return _image; }
+    const std::string& Name() const { return _name; }
+    // Replaces the pixels (the device copy is refreshed on next use).
+    void SetImage(Bitmap image);
+    // Smooth (linear) or pixel-exact (nearest) sampling.
+    bool smooth = true;
+    // Device bookkeeping.
+    mutable void* deviceHandle = nullptr;
+    mutable unsigned version = 0;
+
+private:
+    Bitmap _image;
+    std::string _name;
+};
+
+class Sprite {
+public:
+    // rect in pixels from the texture's top-left corner; pivot normalised from the rect's
+    // bottom-left corner.
+    static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture> texture, Rect rect,
+                                          Vector2 pivot = {0.5f, 0.5f},
+                                          float pixelsPerUnit = 100, std::string name = {});
+    // A sprite made of a whole picture.
+    static std::shared_ptr<Sprite> FromImage(Bitmap image, Vector2 pivot = {0.5f, 0.5f},
+                                             float pixelsPerUnit = 100, std::string name = {});
+
+    const std::shared_ptr<Texture>& GetTexture() const { return _texture; }
+    Rect GetRect() const { return _rect; }          // pixels, top-left origin in the texture
+    Vector2 PivotNormalized() const { return _pivot; }
+    Vector2 Pivot() const { return {_pivot.x * _rect.width, _pivot.y * _rect.height}; }  // pixels
+    float PixelsPerUnit() const { return _ppu; }
+    const std::string& Name() const { return _name; }
+    void SetName(std::string n) { _name = std::move(n); }
+    Vector2 WorldSize() const { return {_rect.width / _ppu, _rect.height / _ppu}; }
+    // Nine-slice border in pixels.
+    struct Border {
+        float left = 0, bottom = 0, right = 0, top = 0;
+        bool Any() const { return left > 0 || bottom > 0 || right > 0 || top > 0; }
+    } border;
+
+private:
+    std::shared_ptr<Texture> _texture;
+    Rect _rect;
+    Vector2 _pivot{0.5f, 0.5f};
+    float _ppu = 100;
+    std::string _name;
+};
+
+class SpriteAtlas {
+public:
+    std::vector<std::shared_ptr<Sprite>> sprites;
+    const std::vector<std::shared_ptr<Sprite>>& GetSprites() const { return sprites; }
+    std::shared_ptr<Sprite> Find(const std::string& name) const;
+};
+
+// Texture, Sprite and SpriteAtlas loaders for the resource store.
+void RegisterTextureLoaders();
+
+}  // namespace engine

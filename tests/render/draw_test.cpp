@@ -1,0 +1,101 @@
+#include <filesystem>
+
+#include "engine/platform/image.h"
+#include "engine/render/screenshots.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
+#include "render_fixture.h"
+
+using namespace engine;
+using rendertest::Headless;
+
+namespace {
+
+MATCHER_P3(IsRgb, r, g, b, "") {
+    return std::abs(arg.r - r) <= 2 && std::abs(arg.g - g) <= 2 && std::abs(arg.b - b) <= 2;
+}
+
+TEST_F(Headless, SortingLayerThenOrderDecideWhatIsOnTop) {
+    // Three overlapping squares at the centre; creation order is the reverse of the wanted order.
+    AddSprite("effects", {0, 0, 0}, {0, 0, 1, 1}, "Effects", -5);
+    AddSprite("drag-high", {0.3f, 0, 0}, {0, 1, 0, 1}, "DragItem", 2);
+    AddSprite("drag-low", {0.6f, 0, 0}, {1, 0, 0, 1}, "DragItem", 1);
+    runner.Frame();
+    EXPECT_THAT(PixelAt(160, 100), IsRgb(0, 0, 255));       // Effects above DragItem
+    EXPECT_THAT(PixelAt(160 + 45, 100), IsRgb(0, 0, 255));  // still the blue square
+    EXPECT_THAT(PixelAt(160 + 55, 100), IsRgb(0, 255, 0));  // order 2 above order 1
+    EXPECT_THAT(PixelAt(160 + 100, 100), IsRgb(255, 0, 0));
+    EXPECT_THAT(PixelAt(5, 5), IsRgb(0, 0, 0));             // background
+}
+
+TEST_F(Headless, TintMultipliesAndAlphaBlends) {
+    auto* r = AddSprite("a", {0, 0, 0}, {1, 1, 1, 1});
+    r->color = {1, 0.5f, 0, 0.5f};
+    camera->backgroundColor = {0, 0, 1, 1};
+    runner.Frame();
+    EXPECT_THAT(PixelAt(160, 100), IsRgb(128, 64, 128));
+}
+
+TEST_F(Headless, TiledModeRepeatsTheSpriteOverTheDrawnSize) {
+    // A 20 x 20 pixel sprite, half red (left) half green, tiled over 1 x 0.2 world units.
+    Bitmap b;
+    b.width = b.height = 20;
+    b.rgba.resize(20 * 20 * 4);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x) {
+            uint8_t* p = b.Pixel(x, y);
+            p[0] = x < 10 ? 255 : 0;
+            p[1] = x < 10 ? 0 : 255;
+            p[2] = 0;
+            p[3] = 255;
+        }
+    auto* o = SceneObject::Create("strip");
+    auto* r = o->AddComponent<SpriteRenderer>();
+    r->sprite = Sprite::FromImage(std::move(b));
+    r->drawMode = SpriteRenderer::DrawMode::Tiled;
+    r->size = {1, 0.2f};
+    runner.Frame();
+    // The strip spans x 110..210; tiles start at its left edge every 20 pixels.
+    EXPECT_THAT(PixelAt(115, 100), IsRgb(255, 0, 0));
+    EXPECT_THAT(PixelAt(125, 100), IsRgb(0, 255, 0));
+    EXPECT_THAT(PixelAt(195, 100), IsRgb(255, 0, 0));
+    EXPECT_THAT(PixelAt(205, 100), IsRgb(0, 255, 0));
+    EXPECT_THAT(PixelAt(215, 100), IsRgb(0, 0, 0));
+    EXPECT_THAT(PixelAt(160, 85), IsRgb(0, 0, 0));  // 0.2 units high: rows 90..110
+}
+
+TEST_F(Headless, OverlayCanvasDrawsAboveTheWorld) {
+    AddSprite("world", {0, 0, 0}, {1, 0, 0, 1}, "Effects", 1000);
+    auto* canvasObj = SceneObject::Create("Canvas", nullptr, SceneObject::Kind::Rect);
+    canvasObj->AddComponent<Canvas>();
+    auto* imgObj = SceneObject::Create("img", &canvasObj->GetTransform(), SceneObject::Kind::Rect);
+    imgObj->GetRectTransform()->SetSizeDelta({40, 40});
+    auto* img = imgObj->AddComponent<Image>();
+    img->color = {0, 1, 0, 1};
+    runner.Frame();
+    EXPECT_THAT(PixelAt(160, 100), IsRgb(0, 255, 0));
+    EXPECT_THAT(PixelAt(160 + 30, 100), IsRgb(255, 0, 0));
+}
+
+TEST_F(Headless, ScreenshotsAreWrittenOnRequestAsRgbPngs) {
+    AddSprite("a", {0, 0, 0}, {1, 1, 0, 1});
+    auto dir = runner.DataDir() / "shots";
+    Screenshots::SetFolder(dir);
+    runner.Frame();
+    Screenshots::Request("test");
+    runner.Frame();
+    ASSERT_EQ(Screenshots::Written().size(), 1u);
+    auto file = Screenshots::Written().front();
+    EXPECT_TRUE(std::filesystem::file_size(file) > 100);
+    auto img = LoadImageFile(file.string());
+    ASSERT_TRUE(img);
+    EXPECT_EQ(img->width, 320);
+    EXPECT_EQ(img->height, 200);
+    const uint8_t* p = img->Pixel(160, 100);
+    EXPECT_EQ(p[0], 255);
+    EXPECT_EQ(p[1], 255);
+    EXPECT_EQ(p[2], 0);
+    Screenshots::Reset();
+}
+
+}  // namespace
