@@ -1,26 +1,35 @@
 // The program: parses the flags, sets up the engine and its data, registers the start-up
-// hooks and component types, and runs the frame loop.
+// hooks and component types, and runs the frame loop in a window (or off screen).
+
+#include <SDL.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
+#include "app/demo.h"
 #include "app/options.h"
+#include "engine/backend/backend.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/scenes.h"
+#include "engine/core/time.h"
 #include "engine/data/data.h"
 #include "engine/data/paths.h"
 #include "engine/data/preferences.h"
 #include "engine/data/resource_store.h"
+#include "engine/render/render_module.h"
+#include "engine/render/screenshots.h"
 
 namespace {
 
 constexpr const char* kAppId = "constructor";
-constexpr const char* kFirstScene = "PacksScene";
+constexpr const char* kFirstScene = "TestScene";
+// Off screen the game runs on simulated time: exactly one sixtieth of a second per frame.
+constexpr double kHeadlessFrame = 1.0 / 60.0;
+constexpr uint64_t kHeadlessDefaultFrames = 600;
 
 std::filesystem::path ExecutableDir() {
     std::error_code ec;
@@ -57,19 +66,44 @@ int main(int argc, char** argv) {
         opt.resources.empty() ? ExecutableDir() / "Resources" : std::filesystem::path(opt.resources);
     engine::InstallDataServices();
     engine::ResourceStore::SetRoot(resources);
+    engine::InstallRenderModule();
+    app::RegisterDemoComponents();
 
-    // The game's scenes arrive with their subsystems; until then the first scene is empty.
-    if (!engine::Scenes::Exists(kFirstScene)) engine::Scenes::Register(kFirstScene, [] {});
+    engine::WindowOptions window;
+    window.width = opt.width;
+    window.height = opt.height;
+    window.fullscreen = opt.fullscreen;
+    window.headless = opt.headless;
+    window.forceSoftware = opt.renderer == "software";
+    if (!engine::SdlBackend::Start(window)) return 1;
+    if (!opt.screenshots.empty()) engine::Screenshots::SetFolder(opt.screenshots);
+
+    engine::TestClock simulated;
+    if (opt.headless) {
+        simulated.SetUtc(std::chrono::system_clock::now());
+        engine::Time::SetClock(&simulated);
+    }
 
     engine::Engine::Start(opt.startScene.empty() ? kFirstScene : opt.startScene);
-    uint64_t frames = opt.frames.value_or(60);
-    for (uint64_t i = 0; i < frames && !engine::Engine::QuitRequested(); ++i) {
+    uint64_t limit = opt.frames.value_or(opt.headless ? kHeadlessDefaultFrames : 0);
+    uint64_t frame = 0;
+    bool paced = !opt.headless && engine::SdlBackend::IsSoftware();
+    while (!engine::Engine::QuitRequested() && (limit == 0 || frame < limit)) {
+        uint64_t start = SDL_GetTicks64();
+        engine::SdlBackend::PumpEvents();
+        if (opt.headless) simulated.Advance(kHeadlessFrame);
         engine::Engine::Frame();
-        usleep(1000000 / 60);
+        ++frame;
+        if (paced) {
+            uint64_t spent = SDL_GetTicks64() - start;
+            if (spent < 16) SDL_Delay(static_cast<Uint32>(16 - spent));
+        }
     }
     engine::Engine::Shutdown();
+    engine::Time::SetClock(nullptr);
+    engine::SdlBackend::Stop();
     engine::Preferences::Close();
-    engine::Log::Info("constructor stopped cleanly");
+    engine::Log::Info("constructor stopped cleanly after ", frame, " frames");
     engine::Log::CloseFile();
     return 0;
 }

@@ -24,9 +24,49 @@ SDL_Color ToSdl(Color c) {
     return {c.R8(), c.G8(), c.B8(), c.A8()};
 }
 
+// SDL's software renderer drops triangles that reach outside the target; clip them to it first
+// (Sutherland-Hodgman against the four edges, interpolating texture coordinates and colour).
+void ClipTriangle(const Vertex* tri, float w, float h, std::vector<Vertex>& outVerts,
+                  std::vector<int>& outIdx) {
+    std::vector<Vertex> poly(tri, tri + 3), next;
+    auto lerp = [](const Vertex& a, const Vertex& b, float t) {
+        return Vertex{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.u + (b.u - a.u) * t,
+                      a.v + (b.v - a.v) * t,
+                      {a.color.r + (b.color.r - a.color.r) * t, a.color.g + (b.color.g - a.color.g) * t,
+                       a.color.b + (b.color.b - a.color.b) * t, a.color.a + (b.color.a - a.color.a) * t}};
+    };
+    for (int edge = 0; edge < 4 && !poly.empty(); ++edge) {
+        auto dist = [&](const Vertex& v) {
+            switch (edge) {
+                case 0: return v.x;
+                case 1: return w - v.x;
+                case 2: return v.y;
+                default: return h - v.y;
+            }
+        };
+        next.clear();
+        for (size_t i = 0; i < poly.size(); ++i) {
+            const Vertex& a = poly[i];
+            const Vertex& b = poly[(i + 1) % poly.size()];
+            float da = dist(a), db = dist(b);
+            if (da >= 0) next.push_back(a);
+            if ((da >= 0) != (db >= 0)) next.push_back(lerp(a, b, da / (da - db)));
+        }
+        poly.swap(next);
+    }
+    if (poly.size() < 3) return;
+    int base = static_cast<int>(outVerts.size());
+    outVerts.insert(outVerts.end(), poly.begin(), poly.end());
+    for (size_t i = 1; i + 1 < poly.size(); ++i) {
+        outIdx.push_back(base);
+        outIdx.push_back(base + static_cast<int>(i));
+        outIdx.push_back(base + static_cast<int>(i) + 1);
+    }
+}
+
 class SdlDevice final : public RenderDevice {
 public:
-    explicit SdlDevice(SDL_Renderer* r) : _r(r) {}
+    SdlDevice(SDL_Renderer* r, bool software) : _r(r), _clipOffscreen(software) {}
     ~SdlDevice() override {
         for (auto& [t, tex] : _textures) SDL_DestroyTexture(tex.handle);
     }
@@ -53,9 +93,25 @@ public:
         if (vertices.empty() || indices.empty()) return;
         SDL_Texture* tex = texture ? Upload(texture) : nullptr;
         if (texture && !tex) return;
-        _verts.resize(vertices.size());
-        for (size_t i = 0; i < vertices.size(); ++i) {
-            const Vertex& v = vertices[i];
+        const std::vector<Vertex>* vs = &vertices;
+        const std::vector<int>* is = &indices;
+        float w = static_cast<float>(Width()), h = static_cast<float>(Height());
+        bool outside = false;
+        for (const Vertex& v : vertices) outside |= v.x < 0 || v.y < 0 || v.x > w || v.y > h;
+        if (outside && _clipOffscreen) {
+            _clipVerts.clear();
+            _clipIdx.clear();
+            for (size_t t = 0; t + 2 < indices.size(); t += 3) {
+                Vertex tri[3] = {vertices[indices[t]], vertices[indices[t + 1]], vertices[indices[t + 2]]};
+                ClipTriangle(tri, w, h, _clipVerts, _clipIdx);
+            }
+            if (_clipIdx.empty()) return;
+            vs = &_clipVerts;
+            is = &_clipIdx;
+        }
+        _verts.resize(vs->size());
+        for (size_t i = 0; i < vs->size(); ++i) {
+            const Vertex& v = (*vs)[i];
             _verts[i].position = {v.x, v.y};
             _verts[i].color = ToSdl(v.color);
             _verts[i].tex_coord = {v.u, v.v};
@@ -63,8 +119,8 @@ public:
         SDL_BlendMode mode = blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
         if (tex) SDL_SetTextureBlendMode(tex, mode);
         SDL_SetRenderDrawBlendMode(_r, mode);
-        SDL_RenderGeometry(_r, tex, _verts.data(), static_cast<int>(_verts.size()), indices.data(),
-                           static_cast<int>(indices.size()));
+        SDL_RenderGeometry(_r, tex, _verts.data(), static_cast<int>(_verts.size()), is->data(),
+                           static_cast<int>(is->size()));
     }
 
     void SetClip(std::optional<Rect> rect) override {
@@ -129,8 +185,11 @@ private:
     }
 
     SDL_Renderer* _r;
+    bool _clipOffscreen;
     std::unordered_map<const Texture*, DeviceTexture> _textures;
     std::vector<SDL_Vertex> _verts;
+    std::vector<Vertex> _clipVerts;
+    std::vector<int> _clipIdx;
 };
 
 struct BackendState {
@@ -255,7 +314,7 @@ bool SdlBackend::Start(const WindowOptions& o) {
         float ddpi = 0;
         if (SDL_GetDisplayDPI(0, &ddpi, nullptr, nullptr) == 0 && ddpi > 0) Screen::SetDpi(ddpi);
     }
-    b.device = std::make_unique<SdlDevice>(b.renderer);
+    b.device = std::make_unique<SdlDevice>(b.renderer, b.software);
     SetCurrentDevice(b.device.get());
     b.started = true;
     UpdateScreenSize();
@@ -370,7 +429,7 @@ void SdlBackend::Resize(int width, int height) {
         SDL_FreeSurface(b.surface);
         b.surface = s;
         b.renderer = r;
-        b.device = std::make_unique<SdlDevice>(r);
+        b.device = std::make_unique<SdlDevice>(r, true);
         SetCurrentDevice(b.device.get());
     }
     UpdateScreenSize();

@@ -1,6 +1,7 @@
 #include "engine/render/renderer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/data/fields.h"
 #include "engine/render/sorting_layers.h"
@@ -50,6 +51,12 @@ void Batch::Triangles(const Texture* tex, const std::vector<Vertex>& localVerts,
     }
     for (int i : indices) _indices.push_back(base + i);
     if (_verts.size() > 4000) Flush();
+}
+
+float Batch::LocalPerPixel(const Affine2D& local) const {
+    Affine2D m = _toDevice * local;
+    float sx = std::sqrt(m.a * m.a + m.b * m.b);
+    return sx > 0 ? 1.0f / sx : 0.0f;
 }
 
 void Batch::Flush() {

@@ -24,6 +24,8 @@ public:
     void Triangles(const Texture* tex, const std::vector<Vertex>& localVerts,
                    const std::vector<int>& indices, const Affine2D& local);
     void Flush();
+    // Local units per device pixel under this local transform (for seam overlaps).
+    float LocalPerPixel(const Affine2D& local) const;
     const Affine2D& ToDevice() const { return _toDevice; }
     RenderDevice* Device() const { return _device; }
 

@@ -59,6 +59,8 @@ void SpriteRenderer::Draw(Batch& batch) {
     // Tiled: whole tiles from the bottom-left corner, the last ones cut.
     Vector2 tile = sprite->WorldSize();
     if (tile.x <= 0 || tile.y <= 0 || b.width <= 0 || b.height <= 0) return;
+    // Neighbouring tiles overlap by half a pixel, so no seam shows between them.
+    float seam = batch.LocalPerPixel(m) * 0.5f;
     int nx = static_cast<int>(std::ceil(b.width / tile.x - 1e-4f));
     int ny = static_cast<int>(std::ceil(b.height / tile.y - 1e-4f));
     if (nx * ny > 4096) return;  // a degenerate size would flood the device
@@ -70,7 +72,8 @@ void SpriteRenderer::Draw(Batch& batch) {
             float x0 = b.xMin() + ix * tile.x;
             float x1 = std::min(b.xMax(), x0 + tile.x);
             float fx = (x1 - x0) / tile.x;
-            Vector2 corners[4] = {{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}};
+            float ex1 = ix + 1 < nx ? x1 + seam : x1, ey1 = iy + 1 < ny ? y1 + seam : y1;
+            Vector2 corners[4] = {{x0, y0}, {x0, ey1}, {ex1, ey1}, {ex1, y0}};
             // The picture's top is v0; a row cut at its top keeps the bottom part.
             float tu1 = u0 + (u1 - u0) * fx;
             float tv0 = v1 - (v1 - v0) * fy;

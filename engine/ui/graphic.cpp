@@ -27,7 +27,7 @@ bool Graphic::HitTest(Vector2 local) const {
 void Image::Fields(FieldVisitor& v) {
     Graphic::Fields(v);
     Field(v, "sprite", sprite);
-    Field(v, "type", type);
+    Field(v, "imageType", type);
     Field(v, "preserveAspect", preserveAspect);
     Field(v, "fillAmount", fillAmount);
 }
@@ -63,7 +63,11 @@ void Image::Draw(Batch& batch) {
     const auto& sp = ActiveSprite();
     const Texture* tex = sp && sp->GetTexture() ? sp->GetTexture().get() : nullptr;
     UV uv = sp && tex ? SpriteUV(*sp) : UV{0, 0, 1, 1};
+    // Pieces that meet (slices, tiles) overlap by half a pixel, so no seam shows between them.
+    float seam = batch.LocalPerPixel(m) * 0.5f;
     auto quad = [&](float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1) {
+        if (x1 < r.xMax()) x1 += seam;
+        if (y1 < r.yMax()) y1 += seam;
         Vector2 c[4] = {{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}};
         batch.Quad(tex, m, c, u0, v0, u1, v1, col);
     };
