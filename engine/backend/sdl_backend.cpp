@@ -93,6 +93,7 @@ public:
         if (vertices.empty() || indices.empty()) return;
         SDL_Texture* tex = texture ? Upload(texture) : nullptr;
         if (texture && !tex) return;
+        if (_clipOffscreen && tex && TryBlitQuads(tex, texture, vertices, indices, blend)) return;
         const std::vector<Vertex>* vs = &vertices;
         const std::vector<int>* is = &indices;
         float w = static_cast<float>(Width()), h = static_cast<float>(Height());
@@ -157,6 +158,60 @@ public:
     }
 
 private:
+    // The software renderer rasterises triangles slowly but blits rectangles fast: a batch made
+    // only of upright, evenly coloured quads (most sprites, images and glyphs) goes as blits.
+    bool TryBlitQuads(SDL_Texture* tex, const Texture* texture, const std::vector<Vertex>& v,
+                      const std::vector<int>& idx, BlendMode blend) {
+        size_t quads = v.size() / 4;
+        if (v.size() % 4 != 0 || idx.size() != quads * 6) return false;
+        for (size_t q = 0; q < quads; ++q) {
+            const int* i = &idx[q * 6];
+            int b = static_cast<int>(q * 4);
+            if (i[0] != b || i[1] != b + 1 || i[2] != b + 2 || i[3] != b || i[4] != b + 2 || i[5] != b + 3)
+                return false;
+            const Vertex* p = &v[q * 4];  // bottom-left, top-left, top-right, bottom-right
+            if (p[0].x != p[1].x || p[2].x != p[3].x || p[1].y != p[2].y || p[0].y != p[3].y) return false;
+            if (p[0].u != p[1].u || p[2].u != p[3].u || p[1].v != p[2].v || p[0].v != p[3].v) return false;
+            if (!(p[0].color == p[1].color && p[0].color == p[2].color && p[0].color == p[3].color))
+                return false;
+        }
+        SDL_SetTextureBlendMode(tex, blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+        float tw = static_cast<float>(texture->Width()), th = static_cast<float>(texture->Height());
+        for (size_t q = 0; q < quads; ++q) {
+            const Vertex* p = &v[q * 4];
+            float x0 = p[1].x, x1 = p[2].x, y0 = p[1].y, y1 = p[0].y;
+            float u0 = p[1].u, u1 = p[2].u, v0 = p[1].v, v1 = p[0].v;
+            SDL_RendererFlip flip = SDL_FLIP_NONE;
+            if (x1 < x0) {
+                std::swap(x0, x1);
+                flip = static_cast<SDL_RendererFlip>(flip | SDL_FLIP_HORIZONTAL);
+            }
+            if (y1 < y0) {
+                std::swap(y0, y1);
+                flip = static_cast<SDL_RendererFlip>(flip | SDL_FLIP_VERTICAL);
+            }
+            if (u1 < u0) {
+                std::swap(u0, u1);
+                flip = static_cast<SDL_RendererFlip>(flip ^ SDL_FLIP_HORIZONTAL);
+            }
+            if (v1 < v0) {
+                std::swap(v0, v1);
+                flip = static_cast<SDL_RendererFlip>(flip ^ SDL_FLIP_VERTICAL);
+            }
+            SDL_Rect src{static_cast<int>(std::lround(u0 * tw)), static_cast<int>(std::lround(v0 * th)),
+                         static_cast<int>(std::lround((u1 - u0) * tw)), static_cast<int>(std::lround((v1 - v0) * th))};
+            if (src.w <= 0 || src.h <= 0) continue;
+            SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
+            SDL_Color c = ToSdl(p[0].color);
+            SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+            SDL_SetTextureAlphaMod(tex, c.a);
+            SDL_RenderCopyExF(_r, tex, &src, &dst, 0, nullptr, flip);
+        }
+        SDL_SetTextureColorMod(tex, 255, 255, 255);
+        SDL_SetTextureAlphaMod(tex, 255);
+        return true;
+    }
+
     struct DeviceTexture {
         SDL_Texture* handle;
         unsigned version;
