@@ -1,0 +1,60 @@
+#pragma once
+// The car catalogue: models, their variant counts, where their templates and sprites lie;
+// and one owned car (CarInfo).
+
+#include <string>
+#include <vector>
+
+#include "engine/data/field_visitor.h"
+
+namespace Car {
+
+class CarsData {
+public:
+    enum class Cars : int {
+        bigfootCar = 0, bolidSportCar = 1, bugattiCar = 2, bugCar = 3, futureCar = 4,
+        hondaCar = 5, iceCreamCar = 6, jeepCar = 7, mclarenCar = 8, motoCar = 9,
+        policeCar = 10, retroBugCar = 11, retroCar = 12, smartCar = 13, yellowCar = 14,
+    };
+    enum class FreeCars : int { bugCar = 3, hondaCar = 5, retroCar = 12, smartCar = 13, yellowCar = 14 };
+    enum class CarPart : int { Body = 0, Door = 1, Hood = 2, Wheel = 3 };
+
+    struct CountParts {
+        Cars Id = Cars::bigfootCar;
+        int body = 0;
+        int door = 0;
+        int hood = 0;
+        int Count(CarPart part) const;
+        void Fields(engine::FieldVisitor& v);
+    };
+
+    // One car of the collection. The field order is the order of the stored JSON members.
+    struct CarInfo {
+        Cars Id = Cars::bigfootCar;
+        int backwheel = 0;
+        int headwheel = 0;
+        int door = -1;
+        int hood = -1;
+        int body = -1;
+        CarInfo() = default;
+        CarInfo(Cars id, int headwheel_, int backwheel_, int door_, int hood_, int body_)
+            : Id(id), backwheel(backwheel_), headwheel(headwheel_), door(door_), hood(hood_), body(body_) {}
+        void Fields(engine::FieldVisitor& v);
+        bool operator==(const CarInfo&) const = default;
+    };
+
+    std::string _pathToWheelFolder;
+    int countVariantsWheels = 10;
+    std::vector<CountParts> _countParts;
+    std::string _pathCarSprite = "Sprites/Cars";
+    std::string _pathCarPrefab = "Prefabs/CarsPrize";
+
+    void Fields(engine::FieldVisitor& v);
+    int GetCount(Cars id, CarPart part) const;
+
+    // The model's name as used in resource folders and old records; "" for no model.
+    static const char* Name(Cars id);
+    static bool Parse(const std::string& name, Cars& out);
+};
+
+}  // namespace Car

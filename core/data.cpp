@@ -1,0 +1,64 @@
+#include "core/data.h"
+
+#include "engine/core/log.h"
+#include "engine/data/fields.h"
+#include "engine/data/resource_store.h"
+
+namespace Data {
+
+void ItemsData::Fields(engine::FieldVisitor& v) { engine::Field(v, "name", name); }
+
+void PackData::Fields(engine::FieldVisitor& v) {
+    engine::Field(v, "nameID", nameID);
+    engine::Field(v, "_itemsIconsAtlas", _itemsIconsAtlas);
+    engine::Field(v, "_bgName", _bgName);
+    engine::Field(v, "_items", _items);
+}
+
+std::shared_ptr<engine::Sprite> PackData::Bg() const {
+    return engine::ResourceStore::Load<engine::Sprite>(std::string(bgFolder) + "/" + _bgName);
+}
+
+namespace {
+std::vector<std::shared_ptr<engine::Sprite>> LoadAtlas(const std::string& path,
+                                                       std::shared_ptr<engine::SpriteAtlas>& asset) {
+    asset = engine::ResourceStore::Load<engine::SpriteAtlas>(path);
+    if (!asset) return {};
+    return asset->GetSprites();
+}
+}  // namespace
+
+std::vector<std::shared_ptr<engine::Sprite>> PackData::LoadItemsIco(std::shared_ptr<engine::SpriteAtlas>& asset) const {
+    return LoadAtlas(std::string(iconsFolder) + "/" + _itemsIconsAtlas, asset);
+}
+
+void Data::Fields(engine::FieldVisitor& v) {
+    engine::Field(v, "_packIcoFolder", _packIcoFolder);
+    engine::Field(v, "_carData", _carData);
+    engine::Field(v, "_packDatas", _packDatas);
+}
+
+std::vector<std::shared_ptr<engine::Sprite>> Data::LoadPackIco(std::shared_ptr<engine::SpriteAtlas>& asset) const {
+    return LoadAtlas(_packIcoFolder, asset);
+}
+
+const PackData* Data::FindPack(const std::string& nameID) const {
+    for (const PackData& p : _packDatas)
+        if (p.nameID == nameID) return &p;
+    return nullptr;
+}
+
+Car::CarsSaves& PlayerData::CarSaves() {
+    if (!_carSaves) {
+        _carSaves = std::make_unique<Car::CarsSaves>();
+        _carSaves->Ini();
+    }
+    return *_carSaves;
+}
+
+void RegisterAssets() {
+    engine::ResourceStore::RegisterJsonAsset<Data>("Data");
+    engine::ResourceStore::RegisterJsonAsset<Car::CarsData>("CarsData");
+}
+
+}  // namespace Data

@@ -1,0 +1,78 @@
+#pragma once
+// The content catalogue (the "Data" asset) and the play state of this run.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cars/cars_data.h"
+#include "cars/cars_saves.h"
+#include "engine/data/field_visitor.h"
+#include "engine/render/texture.h"
+
+namespace Data {
+
+struct ItemsData {
+    std::string name;  // the item key
+    void Fields(engine::FieldVisitor& v);
+};
+
+class PackData {
+public:
+    static constexpr const char* iconsFolder = "Sprites/ItemsIcons";
+    static constexpr const char* bgFolder = "Sprites/BgsItemsMenu";
+
+    std::string nameID;
+    std::string _itemsIconsAtlas;
+    std::string _bgName;
+    std::vector<ItemsData> _items;
+
+    void Fields(engine::FieldVisitor& v);
+    const std::string& PackId() const { return nameID; }
+    const std::string& NmeIco() const { return nameID; }
+    const std::vector<ItemsData>& Items() const { return _items; }
+    // Loaded anew on every read.
+    std::shared_ptr<engine::Sprite> Bg() const;
+    std::vector<std::shared_ptr<engine::Sprite>> LoadItemsIco(std::shared_ptr<engine::SpriteAtlas>& asset) const;
+};
+
+class Data {
+public:
+    std::string _packIcoFolder;
+    std::shared_ptr<Car::CarsData> _carData;
+    std::vector<PackData> _packDatas;
+
+    void Fields(engine::FieldVisitor& v);
+    const std::vector<PackData>& PackDatas() const { return _packDatas; }
+    const std::shared_ptr<Car::CarsData>& CarData() const { return _carData; }
+    std::vector<std::shared_ptr<engine::Sprite>> LoadPackIco(std::shared_ptr<engine::SpriteAtlas>& asset) const;
+    const PackData* FindPack(const std::string& nameID) const;
+};
+
+class PlayerData {
+public:
+    static constexpr int COUNT_PRIZE = 5;
+
+    int CountPrize() const { return _countPrize; }
+    void SetCountPrize(int v) { _countPrize = v; }
+    bool IsPrizeFinish() const { return _countPrize == COUNT_PRIZE; }
+    // No text (before any pack was chosen in this run) is not the same as "".
+    const std::optional<std::string>& CurrPackKey() const { return _currPackKey; }
+    void SetCurrPackKey(std::optional<std::string> v) { _currPackKey = std::move(v); }
+    const std::optional<std::string>& CurrItemKey() const { return _currItemKey; }
+    void SetCurrItemKey(std::optional<std::string> v) { _currItemKey = std::move(v); }
+    bool ForbidBannerPack = false;
+    // Created and loaded on the first read.
+    Car::CarsSaves& CarSaves();
+
+private:
+    int _countPrize = 0;
+    std::optional<std::string> _currPackKey;
+    std::optional<std::string> _currItemKey;
+    std::unique_ptr<Car::CarsSaves> _carSaves;
+};
+
+void RegisterAssets();
+
+}  // namespace Data

@@ -1,0 +1,370 @@
+#include <thread>
+
+#include "ads/ads_controller.h"
+#include "ads/banner_controller.h"
+#include "cars/cars_saves.h"
+#include "core/data.h"
+#include "core/first_run_data.h"
+#include "core/game_controller.h"
+#include "core/main_thread_events.h"
+#include "core/scene_switcher.h"
+#include "core/utilities.h"
+#include "engine/core/log.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/scenes.h"
+#include "engine/core/world.h"
+#include "engine/data/component_registry.h"
+#include "engine/data/preferences.h"
+#include "engine/data/resource_store.h"
+#include "engine/render/screen.h"
+#include "engine/ui/canvas.h"
+#include "game_fixture.h"
+#include "windows/progress_pane.h"
+#include "windows/window_controller.h"
+
+using namespace engine;
+using Kobbly::Ads::AdsController;
+
+namespace {
+
+const char* kCatalogue = R"({"$type": "Data", "_packIcoFolder": "Sprites/PacksIcons",
+  "_packDatas": [{"nameID": "ships", "_itemsIconsAtlas": "ships", "_bgName": "sea",
+                  "_items": [{"name": "0"}, {"name": "1"}]},
+                 {"nameID": "Sights", "_items": [{"name": "0"}]}]})";
+
+class Core : public gametest::Game {
+protected:
+    void SetUp() override {
+        Data::RegisterAssets();
+        ResourceStore::Mount("Data", "json", kCatalogue);
+    }
+};
+
+TEST_F(Core, CatalogueLoadsAndThePlayStateStartsEmpty) {
+    auto& data = GameController::Data();
+    ASSERT_EQ(data.PackDatas().size(), 2u);
+    EXPECT_EQ(data.PackDatas()[0].NmeIco(), "ships");
+    EXPECT_EQ(data.PackDatas()[0].Items()[1].name, "1");
+    auto& p = GameController::PlayerData();
+    EXPECT_EQ(p.CountPrize(), 0);
+    EXPECT_FALSE(p.CurrPackKey().has_value());
+    EXPECT_FALSE(p.CurrItemKey().has_value());
+    p.SetCurrItemKey("");
+    EXPECT_TRUE(p.CurrItemKey().has_value());  // the empty text is a text
+    for (auto [count, finish] : {std::pair{4, false}, {5, true}, {6, false}}) {
+        p.SetCountPrize(count);
+        EXPECT_EQ(p.IsPrizeFinish(), finish) << count;
+    }
+}
+
+TEST_F(Core, BuiltOnceWhetherTheHookOrAUserComesFirst) {
+    GameController::PlayerData().SetCountPrize(3);  // a scene reads it before the hook
+    GameController::Ini();                          // the hook finds it built
+    GameController::Ini();
+    EXPECT_EQ(GameController::PlayerData().CountPrize(), 3);
+    EXPECT_EQ(AdsController::CheckCanShowAds.size(), 1u);
+    EXPECT_EQ(AdsController::CheckCanShowBanner.size(), 1u);
+    EXPECT_EQ(WindowController::OnOpen.Count(), 1u);
+    EXPECT_EQ(WindowController::OnClose.Count(), 1u);
+}
+
+TEST_F(Core, BannerPredicateFollowsTheForbiddenItem) {
+    GameController::Ini();
+    EXPECT_TRUE(AdsController::InvokeCheckCanShowBanner());
+    GameController::PlayerData().ForbidBannerPack = true;
+    EXPECT_FALSE(AdsController::InvokeCheckCanShowBanner());
+    EXPECT_TRUE(AdsController::InvokeCheckCanShowAds());  // interstitials still allowed
+}
+
+TEST_F(Core, AMissingCatalogueIsLoggedAndLeavesNoPacks) {
+    ResourceStore::Reset();
+    LogCapture log;
+    EXPECT_TRUE(GameController::Data().PackDatas().empty());
+    EXPECT_TRUE(log.Contains("catalogue"));
+}
+
+// --- scene switching ---------------------------------------------------------------------
+
+class Switching : public Core {
+protected:
+    void SetUp() override {
+        Core::SetUp();
+        ComponentRegistry::Register<SceneSwitcher>("SceneSwitcher");
+        Scenes::Register("PacksScene", [] { SceneObject::Create("switcher")->AddComponent<SceneSwitcher>(); });
+        Scenes::Register("ItemsScene", [] {});
+        runner.Start("PacksScene");
+        runner.Frame();
+    }
+};
+
+TEST_F(Switching, TheFirstSwitchRecordsTheSceneItLeft) {
+    SceneSwitcher::StaticLoadScene("ItemsScene");
+    EXPECT_EQ(SceneSwitcher::instate->PreviousScene, "PacksScene");
+    EXPECT_EQ(SceneSwitcher::instate->CurrentScene, "ItemsScene");
+    runner.Frame();
+    EXPECT_EQ(Scenes::ActiveName(), "ItemsScene");
+    SceneSwitcher::LoadPreviousScene();
+    runner.Frame();
+    EXPECT_EQ(Scenes::ActiveName(), "PacksScene");
+    EXPECT_EQ(SceneSwitcher::instate->PreviousScene, "ItemsScene");
+}
+
+TEST_F(Switching, AReloadedSceneBringsADuplicateThatDestroysItself) {
+    SceneSwitcher* first = SceneSwitcher::instate.Get();
+    first->PreviousScene = "kept";
+    SceneSwitcher::RestartScene();
+    runner.Frame();
+    runner.Frame();
+    EXPECT_EQ(SceneSwitcher::instate.Get(), first);
+    int switchers = 0;
+    for (SceneObject* o : World::AllObjects()) switchers += o->GetComponent<SceneSwitcher>() ? 1 : 0;
+    EXPECT_EQ(switchers, 1);
+}
+
+// --- main-thread queues ----------------------------------------------------------------
+
+TEST_F(Core, APostBeforeTheQueueExistsRunsAtOnceOnThePostingThread) {
+    std::thread::id ran;
+    std::thread t([&] { EventInMainThread::Subscribe([&] { ran = std::this_thread::get_id(); }); });
+    std::thread::id poster = t.get_id();
+    t.join();
+    EXPECT_EQ(ran, poster);
+}
+
+TEST_F(Core, PostsFromABackgroundThreadRunInOrderNextFrame) {
+    EventInMainThread::Ini();
+    runner.Frame();
+    std::vector<int> order;
+    std::thread t([&] {
+        EventInMainThread::Subscribe([&] { order.push_back(1); });
+        EventInMainThread::Subscribe([&] { order.push_back(2); });
+    });
+    t.join();
+    EXPECT_TRUE(order.empty());
+    runner.Frame();
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+}
+
+TEST_F(Core, AThrowingActionEndsTheDrainAndTheRestRunsNextFrame) {
+    EventInMainThread::Ini();
+    runner.Frame();
+    LogCapture log;
+    std::vector<int> order;
+    EventInMainThread::Subscribe([&] { order.push_back(1); });
+    EventInMainThread::Subscribe([] { throw std::runtime_error("bad action"); });
+    EventInMainThread::Subscribe([&] {
+        order.push_back(3);
+        EventInMainThread::Subscribe([&] { order.push_back(4); });  // same drain
+    });
+    runner.Frame();
+    EXPECT_EQ(order, std::vector<int>{1});
+    EXPECT_TRUE(log.Contains("bad action"));
+    runner.Frame();
+    EXPECT_EQ(order, (std::vector<int>{1, 3, 4}));
+}
+
+TEST_F(Core, EndOfFrameQueueRunsAfterTheUpdates) {
+    EventsAtMainThread::Ini();
+    runner.Frame();
+    int n = 0;
+    EventsAtMainThread::Subscribe([&] { ++n; });
+    runner.Frame();
+    EXPECT_EQ(n, 1);
+}
+
+// --- first run --------------------------------------------------------------------------
+
+TEST_F(Core, FirstRunIsStoredAndReadBackToTheMinute) {
+    using namespace std::chrono;
+    runner.Clock().SetUtc(sys_days{year{2024} / 3 / 7} + hours{15} + minutes{4} + seconds{33});
+    FirstRunData::_time = {};
+    FirstRunData::_firstSession = false;
+    EXPECT_TRUE(FirstRunData::IsFirstSession());
+    UtcTime t = FirstRunData::RunData();
+    EXPECT_EQ(Preferences::GetString("firstRunData"), "07-03-2024 15:04");
+    EXPECT_EQ(t, runner.Clock().UtcNow());  // this run keeps its seconds
+    EXPECT_TRUE(FirstRunData::IsFirstSession());
+    // The next launch.
+    FirstRunData::_time = {};
+    FirstRunData::_firstSession = false;
+    EXPECT_FALSE(FirstRunData::IsFirstSession());
+    EXPECT_EQ(FirstRunData::RunData(), sys_days{year{2024} / 3 / 7} + hours{15} + minutes{4});
+}
+
+TEST(FirstRunText, ParsesExactlyTheStoredFormat) {
+    using namespace std::chrono;
+    EXPECT_EQ(FirstRunData::Parse("31-12-2023 23:59"), sys_days{year{2023} / 12 / 31} + hours{23} + minutes{59});
+    for (const char* bad : {"1-3-2024 15:04", "07-3-2024 15:04", "07-03-2024 15:04:00", "07-03-24 15:04",
+                            "32-01-2024 10:00", "29-02-2023 10:00", "07-03-2024 24:00", "07/03/2024 15:04", ""})
+        EXPECT_FALSE(FirstRunData::Parse(bad).has_value()) << bad;
+    EXPECT_TRUE(FirstRunData::Parse("29-02-2024 10:00").has_value());
+}
+
+TEST_F(Core, AnUnreadableStoredTextIsReplacedByNow) {
+    Preferences::SetString("firstRunData", "7-3-2024 15:04");
+    FirstRunData::_time = {};
+    FirstRunData::_firstSession = false;
+    EXPECT_FALSE(FirstRunData::IsFirstSession());
+    EXPECT_EQ(FirstRunData::RunData(), runner.Clock().UtcNow());
+    EXPECT_EQ(FirstRunData::Parse(Preferences::GetString("firstRunData")).has_value(), true);
+}
+
+TEST(ColorTag, EightUpperCaseHexDigits) {
+    EXPECT_EQ(ColorExtension::ToColorTag({1, 0.5f, 0, 1}, "hi"), "<color=#FF8000FF>hi</color>");
+}
+
+// --- windows -----------------------------------------------------------------------------
+
+struct TestWindow : CloseWindow {
+    void Awake() override { WindowController::Registrate(this, typeWindow::neverMind); }
+};
+
+TEST_F(Core, WindowEventsSeeTheListAsDocumented) {
+    std::vector<std::string> seen;
+    auto onOpen = Event<typeWindow, CloseWindow*>::Handler::Lambda(
+        [&](typeWindow, CloseWindow*) { seen.push_back(std::string("open ") + (WindowController::CanOpenWindow() ? "free" : "busy")); });
+    auto onClose = Event<typeWindow, CloseWindow*>::Handler::Lambda(
+        [&](typeWindow, CloseWindow*) { seen.push_back(std::string("close ") + (WindowController::CanOpenWindow() ? "free" : "busy")); });
+    WindowController::OnOpen += onOpen;
+    WindowController::OnClose += onClose;
+    EXPECT_TRUE(WindowController::CanOpenWindow());
+    SceneObject* a = SceneObject::Create("a");
+    a->AddComponent<TestWindow>();
+    EXPECT_FALSE(WindowController::CanOpenWindow());
+    SceneObject* b = SceneObject::Create("b");
+    b->AddComponent<TestWindow>();
+    Destroy(a);
+    runner.Frame();
+    EXPECT_FALSE(WindowController::CanOpenWindow());
+    Destroy(b);
+    runner.Frame();
+    EXPECT_EQ(seen, (std::vector<std::string>{"open free", "open busy", "close busy", "close free"}));
+    WindowController::OnOpen -= onOpen;
+    WindowController::OnClose -= onClose;
+}
+
+TEST_F(Core, ASceneChangeClosesItsWindowsThroughTheNormalPath) {
+    Scenes::Register("One", [] { SceneObject::Create("w")->AddComponent<TestWindow>(); });
+    Scenes::Register("Two", [] {});
+    int closes = 0;
+    auto h = Event<typeWindow, CloseWindow*>::Handler::Lambda([&](typeWindow, CloseWindow*) { ++closes; });
+    WindowController::OnClose += h;
+    runner.Start("One");
+    runner.Frame();
+    EXPECT_FALSE(WindowController::CanOpenWindow());
+    Scenes::Load("Two");
+    runner.Frame();
+    EXPECT_EQ(closes, 1);
+    EXPECT_TRUE(WindowController::listWindows.empty());
+    WindowController::OnClose -= h;
+}
+
+TEST_F(Core, OnlyTheLastDelayedProgressRequestCounts) {
+    SceneObject* pane = SceneObject::Create("pane", nullptr, SceneObject::Kind::Rect);
+    SceneObject* mask = SceneObject::Create("mask", &pane->GetTransform(), SceneObject::Kind::Rect);
+    mask->GetRectTransform()->SetSizeDelta({300, 200});
+    auto* p = pane->AddComponent<ProgressPane>();
+    p->_mask = mask->GetRectTransform();
+    p->Awake();
+    EXPECT_FLOAT_EQ(mask->GetRectTransform()->Size().y, 0);
+    p->Percent(0.5f);
+    EXPECT_FLOAT_EQ(mask->GetRectTransform()->Size().y, 100);
+    EXPECT_FLOAT_EQ(mask->GetRectTransform()->Size().x, 300);
+    p->Show(false);
+    p->Show(true, 2);
+    runner.RunFor(1.0f, 0.1f);
+    p->Show(false, 0.5f);
+    runner.RunFor(3.0f, 0.1f);
+    EXPECT_FALSE(pane->ActiveSelf());
+}
+
+// --- ads face and banner geometry ----------------------------------------------------------
+
+TEST_F(Core, PredicateGates) {
+    EXPECT_TRUE(AdsController::InvokeCheckCanShowAds());  // empty list
+    AdsController::Predicate no(+[] { return false; });
+    AdsController::Predicate yes(+[] { return true; });
+    AdsController::AddCheckShowAds(no);
+    AdsController::AddCheckShowAds(no);
+    AdsController::AddCheckShowAds(yes);
+    EXPECT_FALSE(AdsController::InvokeCheckCanShowAds());
+    EXPECT_FALSE(AdsController::ShowInterst());
+    AdsController::DelCheckShowAds(no);
+    EXPECT_EQ(AdsController::CheckCanShowAds.size(), 2u);  // one of the two went
+    AdsController::DelCheckShowAds(no);
+    EXPECT_TRUE(AdsController::InvokeCheckCanShowAds());
+    AdsController::AddCheckShowBanner(no);
+    EXPECT_FALSE(AdsController::InvokeCheckCanShowBanner());
+    // Before the adapters exist every request is a no-op.
+    EXPECT_FALSE(AdsController::ShowInterst());
+    AdsController::ShowBanner();
+    AdsController::HideBanner();
+    EXPECT_FALSE(AdsController::IsBannerShow());
+}
+
+TEST_F(Core, DensityFactorRoundsHalvesToEven) {
+    for (auto [dpi, d] : {std::pair{240.0f, 2}, {400.0f, 2}, {560.0f, 4}, {96.0f, 1}, {160.0f, 1}}) {
+        Screen::SetDpi(dpi);
+        EXPECT_EQ(BannerController::DensityFactor(), d) << dpi;
+    }
+    Screen::SetDpi(480);
+    EXPECT_EQ(BannerController::pixelsToBannerSize(100), 33);
+    EXPECT_EQ(BannerController::bannerSizeToPixels(50), 150);
+}
+
+TEST_F(Core, BannerSizeInCanvasAndWorldUnits) {
+    NullBackend::Install(1080, 1920);
+    Screen::SetDpi(480);  // D = 3
+    SceneObject* canvas = SceneObject::Create("Canvas", nullptr, SceneObject::Kind::Rect);
+    canvas->AddComponent<CanvasScaler>()->referenceResolution = {1080, 1280};
+    SceneObject* area = SceneObject::Create("Banner", &canvas->GetTransform(), SceneObject::Kind::Rect);
+    auto* b = area->AddComponent<BannerController>();
+    EXPECT_EQ(BannerController::instance.Get(), b);
+    Vector2 s = b->AdmobBannerScreenSize();
+    EXPECT_FLOAT_EQ(s.x, 640);
+    EXPECT_FLOAT_EQ(s.y, 100);
+    area->GetTransform().SetPosition({1, 5, 0});
+    Rect w = b->AdmobBannerWorldSize();
+    EXPECT_FLOAT_EQ(w.width, 6.4f);
+    EXPECT_FLOAT_EQ(w.height, 1);
+    EXPECT_FLOAT_EQ(w.x, 1 - 3.2f);
+    EXPECT_FLOAT_EQ(w.y, 4);
+    DestroyNow(area);
+    EXPECT_FALSE(BannerController::instance);
+}
+
+// --- the saved car collection ------------------------------------------------------------
+
+TEST_F(Core, CarCollectionIsStoredInTheExactFormat) {
+    Car::CarsSaves saves;
+    saves.Ini();
+    EXPECT_TRUE(saves.CarsInfo().empty());
+    saves.AddNew({Car::CarsData::CarInfo(Car::CarsData::Cars::hondaCar, 3, 3, 1, -1, 0)});
+    EXPECT_EQ(Preferences::GetString("p_Cars"),
+              R"({"_carsInfo":[{"Id":5,"backwheel":3,"headwheel":3,"door":1,"hood":-1,"body":0}]})");
+    saves.AddNew({{Car::CarsData::Cars::bugCar, 1, 1, 0, 0, 2}, {Car::CarsData::Cars::retroCar, 2, 2, 0, -1, 1}});
+    Car::CarsSaves again;
+    again.Ini();
+    ASSERT_EQ(again.CarsInfo().size(), 3u);
+    EXPECT_EQ(again.CarsInfo()[2].Id, Car::CarsData::Cars::retroCar);
+    again.ClearSaves();
+    Car::CarsSaves cleared;
+    cleared.Ini();
+    EXPECT_TRUE(cleared.CarsInfo().empty());
+    EXPECT_FALSE(Preferences::HasKey("p_Cars"));
+}
+
+TEST_F(Core, ADamagedCollectionKeepsItsWholeCarsAndItsText) {
+    std::string damaged = R"({"_carsInfo":[{"Id":5,"backwheel":3,"headwheel":3,"door":1,"hood":-1,"body":0},
+                              {"Id":"x","backwheel":1},{"Id":3,"backwheel":2,"headwheel":2,"door":0,"hood":0,"body":1}]})";
+    Preferences::SetString("p_Cars", damaged);
+    LogCapture log;
+    Car::CarsSaves saves;
+    saves.Ini();
+    ASSERT_EQ(saves.CarsInfo().size(), 2u);
+    EXPECT_EQ(saves.CarsInfo()[1].Id, Car::CarsData::Cars::bugCar);
+    EXPECT_EQ(Preferences::GetString("p_Cars.damaged"), damaged);
+    EXPECT_TRUE(log.Contains("damaged"));
+}
+
+}  // namespace
