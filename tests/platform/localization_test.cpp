@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/log.h"
+#include "engine/platform/locale_names.h"
+#include "engine/platform/localization.h"
+#include "platform_test_util.h"
+
+using namespace engine;
+using namespace platformtest;
+
+namespace {
+
+GettextLocalization::Config GameCatalogues() { return {CONSTRUCTOR_LOCALE_DIR, "constructor", "en"}; }
+GettextLocalization::Config TestCatalogues() { return {TEST_LOCALE_DIR, "constructor", "en"}; }
+
+TEST(Localization, TheGameCataloguesHoldEveryStartingTermInBothLanguages) {
+    GettextLocalization loc(GameCatalogues());
+    for (const char* lang : {"en", "ru"}) {
+        ASSERT_TRUE(loc.SetLanguage(lang));
+        for (const char* term : {"messageDoScreen", "shareText", "dontRemove", "enterMessage"}) {
+            auto text = loc.Lookup(term);
+            ASSERT_TRUE(text) << lang << " lacks " << term;
+            EXPECT_NE(*text, term);
+        }
+    }
+}
+
+TEST(Localization, SwitchingLanguagesTakesEffectEveryTime) {
+    GettextLocalization loc(GameCatalogues());
+    loc.SetLanguage("ru");
+    EXPECT_EQ(loc.Translate("messageDoScreen"), "Картинка сохранена в галерею!");
+    loc.SetLanguage("en");
+    EXPECT_EQ(loc.Translate("messageDoScreen"), "Picture saved to your gallery!");
+    loc.SetLanguage("ru_RU.UTF-8");
+    EXPECT_EQ(loc.Language(), "ru");
+    EXPECT_EQ(loc.Translate("messageDoScreen"), "Картинка сохранена в галерею!");
+    // A language without a catalogue reads English.
+    loc.SetLanguage("de");
+    EXPECT_EQ(loc.Translate("messageDoScreen"), "Picture saved to your gallery!");
+    EXPECT_FALSE(loc.SetLanguage("../../etc"));
+    EXPECT_FALSE(loc.SetLanguage(""));
+    EXPECT_EQ(loc.Language(), "de");
+}
+
+TEST(Localization, AMissingTermIsToldApartAndLoggedOnce) {
+    GettextLocalization loc(TestCatalogues());
+    loc.SetLanguage("he");
+    LogCapture log;
+    EXPECT_EQ(loc.Lookup("noSuchTerm"), std::nullopt);
+    EXPECT_EQ(loc.Lookup(""), std::nullopt);
+    EXPECT_EQ(loc.Translate("noSuchTerm"), "noSuchTerm");
+    EXPECT_EQ(loc.Translate("noSuchTerm"), "noSuchTerm");
+    EXPECT_EQ(log.Count("No translation for 'noSuchTerm'"), 1);
+    // Present only in the fallback: found, not missing.
+    EXPECT_EQ(loc.Lookup("onlyEnglish"), "Only in English");
+}
+
+TEST(Localization, RightToLeftTextComesBackInVisualOrder) {
+    GettextLocalization loc(TestCatalogues());
+    loc.SetLanguage("he");
+    EXPECT_EQ(loc.Translate("greeting"), "שלום עולם");  // logical order, as typed
+    EXPECT_EQ(loc.TranslateForDisplay("greeting"), "םלוע םולש");
+    EXPECT_EQ(loc.TranslateForDisplay("score"), "120 דוקינ");  // numbers keep their own order
+    loc.SetLanguage("en");
+    EXPECT_EQ(loc.TranslateForDisplay("greeting"), "Hello world");
+}
+
+TEST(Localization, TheLanguageComesFromTheEnvironmentUntilSet) {
+    ScopedEnv language("LANGUAGE", nullptr), all("LC_ALL", nullptr), messages("LC_MESSAGES", nullptr);
+    ScopedEnv lang("LANG", "ru_RU.UTF-8");
+    GettextLocalization loc(GameCatalogues());
+    EXPECT_EQ(loc.Language(), "ru");
+    EXPECT_EQ(loc.Translate("enterMessage"), "Пожалуйста, напишите ваше сообщение здесь:");
+}
+
+TEST(LocaleNames, LanguageAndRegionOfLocaleNamesAndTheEnvironment) {
+    struct Case {
+        const char* locale;
+        const char* language;
+        const char* region;
+    };
+    const Case cases[] = {
+        {"en_GB.UTF-8", "en", "GB"}, {"ru_RU", "ru", "RU"},   {"pt_BR.utf8@x", "pt", "BR"},
+        {"he", "he", ""},            {"de-AT", "de", "AT"},   {"C", "", ""},
+        {"C.UTF-8", "", ""},         {"POSIX", "", ""},       {"", "", ""},
+        {"../x", "", ""},            {"en_419", "en", ""},    {"EN_us", "en", "US"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(LanguageOfLocale(c.locale), c.language) << c.locale;
+        EXPECT_EQ(RegionOfLocale(c.locale), c.region) << c.locale;
+    }
+
+    ScopedEnv all("LC_ALL", nullptr), messages("LC_MESSAGES", nullptr);
+    {
+        ScopedEnv language("LANGUAGE", "C:fr_FR:de"), lang("LANG", "en_GB.UTF-8");
+        EXPECT_EQ(EnvironmentLanguage(), "fr");
+        EXPECT_EQ(EnvironmentRegion(), "GB");
+    }
+    {
+        ScopedEnv language("LANGUAGE", nullptr), lang("LANG", "C.UTF-8");
+        EXPECT_EQ(EnvironmentLanguage(), "en");
+        EXPECT_EQ(EnvironmentRegion(), "");
+    }
+    {
+        ScopedEnv language("LANGUAGE", nullptr), lang("LANG", "en_US.UTF-8"), lcAll("LC_ALL", "ru_UA.UTF-8");
+        EXPECT_EQ(EnvironmentLanguage(), "ru");
+        EXPECT_EQ(EnvironmentRegion(), "UA");
+    }
+}
+
+}  // namespace

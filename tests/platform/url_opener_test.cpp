@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include "engine/core/log.h"
+#include "engine/platform/app_launcher.h"
+#include "engine/platform/process.h"
+#include "engine/platform/services.h"
+#include "engine/platform/url_opener.h"
+#include "platform_test_util.h"
+
+using namespace engine;
+using namespace platformtest;
+
+namespace {
+
+TEST(UrlRefusal, OnlyAllowedSchemesWithTheirPartsPass) {
+    const char* allowed[] = {
+        "https://example.com/a?x=1&y=2",
+        "http://example.com",
+        "HTTPS://Example.com/Path",
+        "mailto:help@example.com?subject=Cars&body=Hello there",
+        "market://details?id=by.kobbly.constructor",
+    };
+    for (const char* url : allowed) EXPECT_EQ(UrlRefusal(url), "") << url;
+
+    const char* refused[] = {
+        "",
+        "file:///etc/passwd",
+        "javascript:alert(1)",
+        "ftp://example.com/x",
+        "data:text/html,<b>x</b>",
+        "-x https://example.com",
+        "--help",
+        "rm -rf ~",
+        "$(reboot)",
+        "`reboot`; https://example.com",
+        "/usr/bin/xterm",
+        "https:",
+        "https://",
+        "https:///path",
+        "http:/example.com",
+        "mailto:",
+        "https://example.com/\nsecond line",
+    };
+    for (const char* url : refused) EXPECT_NE(UrlRefusal(url), "") << url;
+    EXPECT_NE(UrlRefusal(std::string_view("https://example.com/\0x", 22)), "");
+}
+
+TEST(DesktopUrlOpener, TheUrlIsOneArgumentAsItIs) {
+    DesktopUrlOpener opener;
+    std::string url = "https://example.com/search?q=red car&page=2&lang=ru#top";
+    EXPECT_EQ(opener.Command(url), (std::vector<std::string>{"xdg-open", url}));
+}
+
+// No child of this process is left, running or as a zombie.
+bool NoChildren() {
+    std::string me = std::to_string(getpid());
+    DIR* proc = opendir("/proc");
+    bool none = true;
+    while (dirent* d = readdir(proc)) {
+        std::string stat = ReadFile(std::string("/proc/") + d->d_name + "/stat");
+        size_t close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream rest(stat.substr(close + 2));
+        std::string state, ppid;
+        rest >> state >> ppid;
+        if (ppid == me) none = false;
+    }
+    closedir(proc);
+    return none;
+}
+
+class SpawnTest : public ::testing::Test {
+protected:
+    void TearDown() override { Services::Reset(); }
+    TempDir dir;
+    std::filesystem::path out = dir / "argv.txt";
+    ScopedEnv env{"ARGV_RECORDER_OUT", out.c_str()};
+    LogCapture log;
+};
+
+TEST_F(SpawnTest, OpenStartsTheProgramWithTheUrlIntactAndReapsIt) {
+    DesktopUrlOpener opener(ARGV_RECORDER);
+    std::string url = "https://example.com/a?x=1&y=two words&z='q'";
+    ASSERT_TRUE(opener.Open(url));
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(out); }));
+    EXPECT_EQ(ReadFile(out), "1\n" + url + "\n");
+    EXPECT_TRUE(WaitFor(NoChildren)) << "the child was not reaped";
+}
+
+TEST_F(SpawnTest, RefusedUrlsAndTheNoExternalSwitchStartNothing) {
+    DesktopUrlOpener opener(ARGV_RECORDER);
+    EXPECT_FALSE(opener.Open("file:///etc/passwd"));
+    EXPECT_FALSE(opener.Open("-e reboot"));
+    EXPECT_EQ(log.Count("Refusing to open URL"), 2);
+    Services::SetExternalAllowed(false);
+    EXPECT_FALSE(opener.Open("https://example.com"));
+    EXPECT_TRUE(log.Contains("external programs are switched off"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+TEST_F(SpawnTest, AMissingProgramIsAFailureNotACrash) {
+    DesktopUrlOpener opener("no-such-program-for-constructor-tests");
+    EXPECT_FALSE(opener.Open("https://example.com"));
+    EXPECT_TRUE(log.Contains("Cannot start"));
+}
+
+TEST_F(SpawnTest, LauncherFindsTheSiblingOnPathAndHandsTheTextOver) {
+    TempDir bin;
+    std::filesystem::create_symlink(ARGV_RECORDER, bin / "sibling-game");
+    ScopedEnv path("PATH", bin.Path().c_str());
+    DesktopAppLauncher launcher;
+    EXPECT_TRUE(launcher.IsInstalled("sibling-game"));
+    std::string handOver = R"({"name":"Car & Co","parts":[1,2]} ; rm -rf ~)";
+    ASSERT_TRUE(launcher.Launch("sibling-game", handOver));
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(out); }));
+    EXPECT_EQ(ReadFile(out), "1\n" + handOver + "\n");
+    EXPECT_TRUE(WaitFor(NoChildren));
+
+    EXPECT_FALSE(launcher.IsInstalled("absent-game"));
+    EXPECT_FALSE(launcher.Launch("absent-game", "x"));
+    for (const char* name : {"../sibling-game", "-sibling-game", "", "sibling-game/"})
+        EXPECT_FALSE(launcher.Launch(name, "x")) << name;
+    Services::SetExternalAllowed(false);
+    EXPECT_FALSE(launcher.Launch("sibling-game", "x"));
+}
+
+TEST(Process, PathLookupSkipsRelativeAndEmptyEntries) {
+    TempDir bin;
+    std::filesystem::create_symlink(ARGV_RECORDER, bin / "tool");
+    std::filesystem::current_path(bin.Path());
+    ScopedEnv path("PATH", ":.:relative");
+    EXPECT_FALSE(Process::FindOnPath("tool"));
+    ScopedEnv path2("PATH", (std::string("::") + bin.Path().string()).c_str());
+    EXPECT_EQ(Process::FindOnPath("tool"), bin / "tool");
+    std::filesystem::current_path("/");
+}
+
+}  // namespace
