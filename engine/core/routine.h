@@ -14,6 +14,11 @@
 //
 // Member-function routines may use `this`: the owner outlives the routine by construction.
 // Lambdas that capture locals by reference must not be made into routines.
+//
+// g++ 12 destroys a temporary that holds more than a pointer twice when it is made inside a
+// co_await expression: never write `co_await Until{[req] {...}}` with a capture other than a
+// plain pointer or number. Make the awaitable first (`Until u{...}; co_await std::move(u);`)
+// or use a helper that builds it outside the coroutine (engine::Web::Wait).
 
 #include <coroutine>
 #include <cstdint>
