@@ -1,0 +1,204 @@
+#include "engine/audio/audio_clip.h"
+
+#include <SDL.h>
+#include <vorbis/vorbisfile.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+
+#include "engine/core/log.h"
+#include "engine/data/resource_store.h"
+
+namespace engine {
+namespace {
+
+// Longer than any sound the game ships; a file that claims more is damaged or hostile, and
+// decoding it would only eat memory.
+constexpr double kMaxSeconds = 20 * 60;
+constexpr int kMaxChannels = 8;
+constexpr int kMinFrequency = 4000;
+constexpr int kMaxFrequency = 192000;
+
+bool PlausibleFormat(int channels, long frequency) {
+    return channels >= 1 && channels <= kMaxChannels && frequency >= kMinFrequency &&
+           frequency <= kMaxFrequency;
+}
+
+std::atomic<uint64_t>& SerialCounter() {
+    static std::atomic<uint64_t> c{0};
+    return c;
+}
+
+// --- Ogg Vorbis through libvorbisfile, reading from memory ------------------------------
+
+struct MemoryReader {
+    std::string_view bytes;
+    size_t pos = 0;
+};
+
+size_t ReadCb(void* dst, size_t size, size_t count, void* src) {
+    auto* m = static_cast<MemoryReader*>(src);
+    if (size == 0) return 0;
+    size_t n = std::min(count, (m->bytes.size() - m->pos) / size);
+    std::memcpy(dst, m->bytes.data() + m->pos, n * size);
+    m->pos += n * size;
+    return n;
+}
+int SeekCb(void* src, ogg_int64_t offset, int whence) {
+    auto* m = static_cast<MemoryReader*>(src);
+    ogg_int64_t base = whence == SEEK_SET   ? 0
+                       : whence == SEEK_CUR ? ogg_int64_t(m->pos)
+                                            : ogg_int64_t(m->bytes.size());
+    ogg_int64_t to = base + offset;
+    if (to < 0 || to > ogg_int64_t(m->bytes.size())) return -1;
+    m->pos = size_t(to);
+    return 0;
+}
+long TellCb(void* src) {
+    return long(static_cast<MemoryReader*>(src)->pos);
+}
+
+std::shared_ptr<AudioClip> DecodeVorbis(std::string_view bytes, const std::string& name) {
+    MemoryReader reader{bytes};
+    ov_callbacks cb{ReadCb, SeekCb, nullptr, TellCb};
+    OggVorbis_File vf;
+    if (int rc = ov_open_callbacks(&reader, &vf, nullptr, 0, cb); rc != 0) {
+        Log::Error("Sound '", name, "' is not an Ogg Vorbis file (error ", rc, ")");
+        return nullptr;
+    }
+    struct Closer {
+        OggVorbis_File* f;
+        ~Closer() { ov_clear(f); }
+    } closer{&vf};
+
+    vorbis_info* info = ov_info(&vf, -1);
+    if (!info || !PlausibleFormat(info->channels, info->rate)) {
+        Log::Error("Sound '", name, "' has an unusable format");
+        return nullptr;
+    }
+    const int channels = info->channels;
+    const long rate = info->rate;
+    const size_t maxFrames = size_t(kMaxSeconds * double(rate));
+    std::vector<int16_t> samples;
+    if (ogg_int64_t total = ov_pcm_total(&vf, -1); total > 0 && size_t(total) <= maxFrames)
+        samples.reserve(size_t(total) * size_t(channels));
+
+    for (;;) {
+        float** pcm = nullptr;
+        int link = 0;
+        long frames = ov_read_float(&vf, &pcm, 4096, &link);
+        if (frames == 0) break;
+        if (frames == OV_HOLE) continue;  // a gap in the data: vorbisfile resynchronises
+        if (frames < 0) {
+            Log::Error("Sound '", name, "' is damaged (error ", frames, ")");
+            return nullptr;
+        }
+        vorbis_info* li = ov_info(&vf, link);
+        if (!li || li->channels != channels || li->rate != rate) {
+            Log::Error("Sound '", name, "' changes its format part-way");
+            return nullptr;
+        }
+        if (samples.size() / size_t(channels) + size_t(frames) > maxFrames) {
+            Log::Error("Sound '", name, "' is longer than ", kMaxSeconds, " s");
+            return nullptr;
+        }
+        for (long i = 0; i < frames; ++i)
+            for (int c = 0; c < channels; ++c) {
+                float v = std::clamp(pcm[c][i], -1.0f, 1.0f);
+                samples.push_back(int16_t(std::lrint(v * 32767.0f)));
+            }
+    }
+    return std::make_shared<AudioClip>(name, std::move(samples), channels, int(rate));
+}
+
+// --- WAV through SDL (PCM, float, ADPCM, a-law, mu-law) ---------------------------------
+
+std::shared_ptr<AudioClip> DecodeWav(std::string_view bytes, const std::string& name) {
+    SDL_RWops* rw =
+        SDL_RWFromConstMem(bytes.data(), int(std::min<size_t>(bytes.size(), INT32_MAX)));
+    if (!rw) {
+        Log::Error("Sound '", name, "' could not be read: ", SDL_GetError());
+        return nullptr;
+    }
+    SDL_AudioSpec spec{};
+    Uint8* buf = nullptr;
+    Uint32 len = 0;
+    if (!SDL_LoadWAV_RW(rw, 1, &spec, &buf, &len)) {
+        Log::Error("Sound '", name, "' is not a readable WAV file: ", SDL_GetError());
+        return nullptr;
+    }
+    struct Freer {
+        Uint8* b;
+        ~Freer() { SDL_FreeWAV(b); }
+    } freer{buf};
+    if (!PlausibleFormat(spec.channels, spec.freq)) {
+        Log::Error("Sound '", name, "' has an unusable format");
+        return nullptr;
+    }
+    const size_t frameBytes = size_t(SDL_AUDIO_BITSIZE(spec.format) / 8) * spec.channels;
+    if (frameBytes == 0 || double(len / frameBytes) > kMaxSeconds * spec.freq) {
+        Log::Error("Sound '", name, "' is longer than ", kMaxSeconds, " s");
+        return nullptr;
+    }
+
+    std::vector<int16_t> samples;
+    if (spec.format == AUDIO_S16SYS) {
+        samples.resize(len / 2);
+        std::memcpy(samples.data(), buf, samples.size() * 2);
+    } else {
+        SDL_AudioStream* st = SDL_NewAudioStream(spec.format, spec.channels, spec.freq,
+                                                 AUDIO_S16SYS, spec.channels, spec.freq);
+        if (!st) {
+            Log::Error("Sound '", name, "' could not be converted: ", SDL_GetError());
+            return nullptr;
+        }
+        bool ok = SDL_AudioStreamPut(st, buf, int(len - len % frameBytes)) == 0 &&
+                  SDL_AudioStreamFlush(st) == 0;
+        int avail = ok ? SDL_AudioStreamAvailable(st) : 0;
+        samples.resize(size_t(std::max(avail, 0)) / 2);
+        if (ok && avail > 0) ok = SDL_AudioStreamGet(st, samples.data(), avail) == avail;
+        SDL_FreeAudioStream(st);
+        if (!ok) {
+            Log::Error("Sound '", name, "' could not be converted: ", SDL_GetError());
+            return nullptr;
+        }
+    }
+    samples.resize(samples.size() - samples.size() % size_t(spec.channels));
+    return std::make_shared<AudioClip>(name, std::move(samples), spec.channels, spec.freq);
+}
+
+}  // namespace
+
+AudioClip::AudioClip(std::string name, std::vector<int16_t> samples, int channels, int frequency)
+    : _name(std::move(name)),
+      _samples(std::move(samples)),
+      _channels(std::max(channels, 1)),
+      _frequency(std::max(frequency, 1)),
+      _serial(++SerialCounter()) {
+    _samples.resize(_samples.size() - _samples.size() % size_t(_channels));
+    _length = float(double(Frames()) / double(_frequency));
+}
+
+std::shared_ptr<AudioClip> AudioClip::Decode(std::string_view bytes, std::string_view kind,
+                                             std::string name) {
+    if (kind == "ogg") return DecodeVorbis(bytes, name);
+    if (kind == "wav") return DecodeWav(bytes, name);
+    Log::Error("Sound '", name, "' is of a kind no decoder reads: '", kind, "'");
+    return nullptr;
+}
+
+void RegisterAudioClipLoader() {
+    ResourceStore::RegisterLoader<AudioClip>(
+        {"ogg", "wav"}, [](const ResourceEntry& e) -> std::shared_ptr<AudioClip> {
+            auto bytes = ResourceStore::ReadBytes(e);
+            if (!bytes) {
+                Log::Error("Sound '", e.path, "' could not be read");
+                return nullptr;
+            }
+            return AudioClip::Decode(*bytes, e.kind, e.path);
+        });
+}
+
+}  // namespace engine

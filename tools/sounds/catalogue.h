@@ -1,0 +1,47 @@
+#pragma once
+// Every sound the game ships, by its file in the resource store. tools/sounds/README.md has
+// the same table for people; tools/sounds.cmake lists the files for the build.
+
+#include <string>
+#include <vector>
+
+#include "tools/sounds/synth.h"
+
+namespace sounds {
+
+enum class Format { Wav, Vorbis };
+
+struct Rendered {
+    std::vector<float> samples;  // interleaved
+    int channels = 1;
+};
+
+struct SoundDef {
+    std::string file;  // inside the store, with its extension
+    Format format;
+    float vorbisQuality;
+    Rendered (*render)();
+};
+
+const std::vector<SoundDef>& Catalogue();
+
+// Effects (mono, ready to write: levelled, with soft ends).
+Mono PartTaken();
+Mono PartBack();
+Mono PartPlaced();
+Mono Finish();
+Mono BalloonPop();
+Mono PaperTear();
+Mono Knock();
+Mono Prize();
+Mono Win();
+Mono Beep();
+Mono ButtonClick();
+Mono NativeClick();
+
+// Music (stereo loops).
+Stereo MenusMusic();
+Stereo GameMusic();
+Stereo GarageMusic();
+
+}  // namespace sounds

@@ -1,0 +1,439 @@
+// The game's three music loops. Each is a short song in a major key with a simple tune, a
+// soft chord pad and a gentle bass, at a walking tempo; each has its own instruments and
+// feel. The last bar of every song is a breath (the tune rests and the band thins out), so
+// the loop point falls where the music is nearly silent, and every tail that runs past the
+// end is wrapped around to the start: played in a loop, the songs have no seam.
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+#include "tools/sounds/catalogue.h"
+
+namespace sounds {
+namespace {
+
+// --- notes and chords --------------------------------------------------------------------
+
+int PitchClass(const std::string& s, size_t& i) {
+    static const int base[] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
+    if (i >= s.size() || s[i] < 'A' || s[i] > 'G') throw std::runtime_error("bad note: " + s);
+    int pc = base[s[i] - 'A'];
+    ++i;
+    if (i < s.size() && s[i] == '#')
+        ++pc, ++i;
+    else if (i < s.size() && s[i] == 'b')
+        --pc, ++i;
+    return (pc + 12) % 12;
+}
+
+// "F#5" -> MIDI 78.
+int NoteMidi(const std::string& s) {
+    size_t i = 0;
+    int pc = PitchClass(s, i);
+    int octave = std::stoi(s.substr(i));
+    return (octave + 1) * 12 + pc;
+}
+
+struct Chord {
+    int root = 0;  // pitch class
+    bool minor = false;
+    bool seventh = false;
+    std::vector<int> Tones() const {
+        std::vector<int> t = {root, (root + (minor ? 3 : 4)) % 12, (root + 7) % 12};
+        if (seventh) t.push_back((root + 10) % 12);
+        return t;
+    }
+};
+
+Chord ParseChord(const std::string& s) {
+    size_t i = 0;
+    Chord c;
+    c.root = PitchClass(s, i);
+    if (i < s.size() && s[i] == 'm') c.minor = true, ++i;
+    if (i < s.size() && s[i] == '7') c.seventh = true, ++i;
+    if (i != s.size()) throw std::runtime_error("bad chord: " + s);
+    return c;
+}
+
+// The lowest note of pitch class pc at or above lo.
+int NoteAtOrAbove(int pc, int lo) {
+    return lo + ((pc - lo % 12) + 12) % 12;
+}
+
+struct Note {
+    double beat;
+    double beats;
+    int midi;  // -1: rest
+};
+
+// "E5:1 G5:1 C6:1.5 B5:.5 | A5:2 r:2 | ..." Every bar must fill exactly its beats, which
+// catches a mistyped tune at build time.
+std::vector<Note> ParseTune(const std::string& text, int beatsPerBar, int bars) {
+    std::vector<Note> notes;
+    std::string spaced;
+    for (char c : text) spaced += c == '|' ? std::string(" | ") : std::string(1, c);
+    std::istringstream in(spaced);
+    std::string tok;
+    double beat = 0, barStart = 0;
+    int bar = 0;
+    auto closeBar = [&] {
+        if (std::fabs(beat - barStart - beatsPerBar) > 1e-9)
+            throw std::runtime_error("tune bar " + std::to_string(bar + 1) + " has " +
+                                     std::to_string(beat - barStart) + " beats");
+        ++bar;
+        barStart = beat;
+    };
+    while (in >> tok) {
+        if (tok == "|") {
+            closeBar();
+            continue;
+        }
+        size_t colon = tok.find(':');
+        if (colon == std::string::npos) throw std::runtime_error("bad tune token: " + tok);
+        std::string pitch = tok.substr(0, colon);
+        double beats = std::stod(tok.substr(colon + 1));
+        notes.push_back({beat, beats, pitch == "r" ? -1 : NoteMidi(pitch)});
+        beat += beats;
+    }
+    closeBar();
+    if (bar != bars) throw std::runtime_error("tune has " + std::to_string(bar) + " bars");
+    return notes;
+}
+
+// One chord per bar, or two ("F G") splitting it in halves.
+struct ChordSpan {
+    double beat, beats;
+    Chord chord;
+};
+std::vector<ChordSpan> ParseChords(const std::vector<std::string>& bars, int beatsPerBar) {
+    std::vector<ChordSpan> out;
+    for (size_t b = 0; b < bars.size(); ++b) {
+        std::istringstream in(bars[b]);
+        std::vector<std::string> names;
+        for (std::string s; in >> s;) names.push_back(s);
+        if (names.empty() || names.size() > 2)
+            throw std::runtime_error("bad chord bar: " + bars[b]);
+        double each = double(beatsPerBar) / double(names.size());
+        for (size_t k = 0; k < names.size(); ++k)
+            out.push_back({double(b) * beatsPerBar + each * double(k), each, ParseChord(names[k])});
+    }
+    return out;
+}
+
+// --- instruments ---------------------------------------------------------------------------
+
+Voice MusicBox() {
+    Voice v;
+    v.partials = {{1, 1.0f, 0.9}, {2, 0.2f, 0.35}, {4.07, 0.07f, 0.12}};
+    v.attack = 0.003;
+    v.maxLength = 2.2;
+    return v;
+}
+
+Voice Harp() {
+    Voice v;
+    v.partials = {{1, 1.0f, 0.55}, {2, 0.3f, 0.28}, {3, 0.1f, 0.14}};
+    v.attack = 0.004;
+    v.maxLength = 1.6;
+    return v;
+}
+
+Voice Marimba() {
+    Voice v;
+    v.partials = {{1, 1.0f, 0.42}, {3.93, 0.22f, 0.07}, {9.2, 0.04f, 0.03}};
+    v.attack = 0.002;
+    v.maxLength = 1.4;
+    return v;
+}
+
+Voice Whistle() {
+    Voice v;
+    v.partials = {{1, 1.0f, 0}, {2, 0.22f, 0}, {3, 0.07f, 0}};
+    v.held = true;
+    v.adsr = {0.04, 0.1, 0.8f, 0.12};
+    v.vibratoDepth = 0.005f;
+    v.vibratoDelay = 0.18;
+    v.breath = 0.04f;
+    return v;
+}
+
+Voice Glockenspiel() {
+    Voice v;
+    v.partials = {{1, 1.0f, 0.5}, {2.76, 0.25f, 0.15}, {5.4, 0.08f, 0.06}};
+    v.attack = 0.002;
+    v.maxLength = 1.5;
+    return v;
+}
+
+Voice Pad(float detuneCents) {
+    Voice v;
+    v.partials = {{1, 1.0f, 0}, {2, 0.3f, 0}, {3, 0.12f, 0}, {4, 0.05f, 0}};
+    v.held = true;
+    v.adsr = {0.45, 0.3, 0.8f, 0.6};
+    v.detuneCents = detuneCents;
+    v.lowpassHz = 1600;
+    return v;
+}
+
+Voice SoftBass(double decay, float sustain) {
+    Voice v;
+    v.partials = {{1, 1.0f, 0}, {2, 0.3f, 0}, {3, 0.08f, 0}};
+    v.held = true;
+    v.adsr = {0.012, decay, sustain, 0.09};
+    v.lowpassHz = 900;
+    return v;
+}
+
+Voice Organ() {
+    Voice v;
+    v.partials = {{1, 1.0f, 0}, {2, 0.45f, 0}, {3, 0.2f, 0}, {4, 0.1f, 0}};
+    v.held = true;
+    v.adsr = {0.012, 0.08, 0.6f, 0.08};
+    v.lowpassHz = 2200;
+    return v;
+}
+
+// --- the band ------------------------------------------------------------------------------
+
+struct Part {
+    Mono dry;
+    float pan;   // -1 left .. 1 right
+    float send;  // into the room
+};
+
+class Band {
+  public:
+    Band(double bpm, int beatsPerBar, int bars)
+        : _beat(60.0 / bpm), _samples(SamplesFor(double(bars) * beatsPerBar * 60.0 / bpm)) {}
+
+    double Seconds(double beat) const { return beat * _beat; }
+    size_t Samples() const { return _samples; }
+
+    Part& NewPart(float pan, float send) {
+        _parts.push_back(Part{Mono(_samples, 0.0f), pan, send});
+        return _parts.back();
+    }
+    void Play(Part& p, const Voice& v, double beat, int midi, double beats, float vel) {
+        PlayNote(p.dry, v, Seconds(beat), MidiHz(midi), Seconds(beats), vel, true,
+                 uint64_t(beat * 97 + midi));
+    }
+
+    // Pans, adds the room (run around the loop twice so its tail reaches the start), and
+    // levels the mix.
+    Stereo Mixdown(float roomLevel) {
+        Stereo out{Mono(_samples, 0.0f), Mono(_samples, 0.0f)};
+        Mono send(_samples, 0.0f);
+        for (auto& p : _parts) {
+            float angle = float((p.pan + 1) * kPi / 4);
+            float gl = std::cos(angle), gr = std::sin(angle);
+            for (size_t i = 0; i < _samples; ++i) {
+                out.left[i] += p.dry[i] * gl;
+                out.right[i] += p.dry[i] * gr;
+                send[i] += p.dry[i] * p.send;
+            }
+        }
+        Reverb room(0.8f, 0.35f);
+        for (int pass = 0; pass < 2; ++pass)
+            for (size_t i = 0; i < _samples; ++i) {
+                float l, r;
+                room.Process(send[i], l, r);
+                if (pass == 1) {
+                    out.left[i] += roomLevel * l;
+                    out.right[i] += roomLevel * r;
+                }
+            }
+        RemoveDc(out.left, true);
+        RemoveDc(out.right, true);
+        Mono both = out.left;
+        both.insert(both.end(), out.right.begin(), out.right.end());
+        float gain = std::min(DbToGain(-1.5f) / Peak(both), DbToGain(-19.0f) / Rms(both));
+        Scale(out.left, gain);
+        Scale(out.right, gain);
+        // The loop point sits in the breath; these only make sure the very first and last
+        // samples are silent.
+        FadeEdges(out.left, 0.006, 0.006);
+        FadeEdges(out.right, 0.006, 0.006);
+        return out;
+    }
+
+  private:
+    double _beat;
+    size_t _samples;
+    std::vector<Part> _parts;
+};
+
+void PlayTune(Band& band, Part& part, const Voice& v, const std::vector<Note>& tune, float vel,
+              int transpose = 0, double fromBeat = 0, double toBeat = 1e9) {
+    for (auto& n : tune)
+        if (n.midi >= 0 && n.beat >= fromBeat && n.beat < toBeat)
+            band.Play(part, v, n.beat, n.midi + transpose, n.beats * 0.95, vel);
+}
+
+// A chord pad; the last span of the song is cut to `lastBeats`.
+void PlayPad(Band& band, Part& part, const Voice& v, const std::vector<ChordSpan>& chords,
+             float vel, int low, double lastBeats) {
+    for (size_t k = 0; k < chords.size(); ++k) {
+        double beats = k + 1 == chords.size() ? lastBeats : chords[k].beats;
+        for (int pc : chords[k].chord.Tones())
+            band.Play(part, v, chords[k].beat, NoteAtOrAbove(pc, low), beats, vel);
+    }
+}
+
+}  // namespace
+
+// Menus: a dreamy music box over a harp and a soft pad, C major, 92 beats a minute.
+Stereo MenusMusic() {
+    constexpr int kBars = 12, kBeats = 4;
+    Band band(92, kBeats, kBars);
+    auto chords =
+        ParseChords({"C", "Am", "F", "G", "C", "Em", "F G", "C", "F", "C", "Dm G", "C"}, kBeats);
+    auto tune = ParseTune(
+        "E5:1 G5:1 C6:1.5 B5:.5 | A5:2 E5:2 | F5:1 A5:1 C6:1 A5:1 | G5:3 r:1 |"
+        "E5:1 G5:1 C6:1 E6:1 | D6:1.5 C6:.5 B5:2 | A5:1 C6:1 B5:1 D6:1 | C6:3 r:1 |"
+        "A5:1 G5:1 F5:1 A5:1 | G5:1 E5:1 C5:2 | D5:1 F5:1 B4:1 D5:1 | C5:2 r:2",
+        kBeats, kBars);
+    const double end = kBars * kBeats;
+
+    Part& lead = band.NewPart(0.0f, 0.35f);
+    PlayTune(band, lead, MusicBox(), tune, 0.8f);
+
+    Part& harp = band.NewPart(-0.35f, 0.4f);
+    const int pattern[] = {0, 1, 2, 1, 0, 1, 2, 1};
+    for (auto& span : chords) {
+        auto tones = span.chord.Tones();
+        for (double b = 0; b < span.beats - 1e-9; b += 0.5) {
+            double beat = span.beat + b;
+            if (beat >= end - 2) break;  // the breath
+            int idx = pattern[int(std::lround(b * 2)) % 8];
+            int midi = NoteAtOrAbove(tones[size_t(idx)], 60);
+            float vel = std::fmod(b, 1.0) == 0 ? 0.32f : 0.24f;
+            band.Play(harp, Harp(), beat, midi, 0.5, vel);
+        }
+    }
+
+    Part& padL = band.NewPart(-0.6f, 0.5f);
+    Part& padR = band.NewPart(0.6f, 0.5f);
+    PlayPad(band, padL, Pad(6), chords, 0.11f, 55, 2);
+    PlayPad(band, padR, Pad(-6), chords, 0.11f, 55, 2);
+
+    Part& bass = band.NewPart(0.0f, 0.1f);
+    for (auto& span : chords) {
+        int root = NoteAtOrAbove(span.chord.root, 36);
+        int fifth = NoteAtOrAbove((span.chord.root + 7) % 12, 36);
+        bool last = span.beat >= end - kBeats;
+        band.Play(bass, SoftBass(0.3, 0.55f), span.beat, root,
+                  last ? 1.5 : std::min(1.8, span.beats * 0.9), 0.5f);
+        if (span.beats >= 4 && !last)
+            band.Play(bass, SoftBass(0.3, 0.55f), span.beat + 2, fifth, 1.8, 0.42f);
+    }
+    return band.Mixdown(0.32f);
+}
+
+// Game: a bright marimba with a bouncy bass and a light shaker, G major, 108 beats a minute.
+Stereo GameMusic() {
+    constexpr int kBars = 16, kBeats = 4;
+    Band band(108, kBeats, kBars);
+    auto chords = ParseChords(
+        {"G", "C", "D", "G", "Em", "C", "D", "D", "G", "C", "G", "D", "C", "D7", "G", "G"}, kBeats);
+    auto tune = ParseTune(
+        "G5:.5 B5:.5 D6:1 B5:1 G5:1 | E5:1 G5:.5 E5:.5 C5:2 | F#5:1 A5:1 D6:1 A5:1 |"
+        "G5:1.5 A5:.5 B5:2 | B5:.5 B5:.5 G5:1 E5:1 G5:1 | C6:1 B5:.5 A5:.5 G5:2 |"
+        "A5:1 F#5:1 D5:1 F#5:1 | A5:3 r:1 | D6:1 B5:1 G5:.5 A5:.5 B5:1 | C6:1 G5:1 E5:1 G5:1 |"
+        "B5:.5 A5:.5 G5:1 D5:1 G5:1 | F#5:1 A5:1 D6:2 | E6:1 D6:.5 C6:.5 G5:1 E5:1 |"
+        "F#5:1 A5:1 C6:1 A5:1 | G5:2 B5:1 D6:1 | G5:1 r:3",
+        kBeats, kBars);
+    const double end = kBars * kBeats;
+
+    Part& lead = band.NewPart(0.1f, 0.25f);
+    PlayTune(band, lead, Marimba(), tune, 0.85f);
+    // An octave-down echo of the tune in the second half, for a little more colour.
+    Part& echo = band.NewPart(-0.4f, 0.3f);
+    PlayTune(band, echo, Marimba(), tune, 0.25f, -12, 32, end - 4);
+
+    Part& bass = band.NewPart(0.0f, 0.08f);
+    for (auto& span : chords) {
+        int root = NoteAtOrAbove(span.chord.root, 40);
+        int fifth = root + 7;
+        bool last = span.beat >= end - kBeats;
+        const int steps[] = {root, fifth, root + 12, fifth};
+        for (int q = 0; q < (last ? 1 : 4); ++q)
+            band.Play(bass, SoftBass(0.15, 0.3f), span.beat + q, steps[q], 0.7,
+                      q == 0 ? 0.55f : 0.42f);
+    }
+
+    Part& pad = band.NewPart(0.0f, 0.45f);
+    PlayPad(band, pad, Pad(5), chords, 0.07f, 55, 1.5);
+
+    // Soft shaker on the off-beats, a quiet kick on the bar.
+    Part& shaker = band.NewPart(0.4f, 0.15f);
+    Part& kick = band.NewPart(0.0f, 0.05f);
+    Mono& sh = shaker.dry;
+    Mono& kk = kick.dry;
+    Rng rng(21);
+    Svf hiss;
+    hiss.Set(6500, 0.7f);
+    for (double beat = 0; beat < end - 2; beat += 1) {
+        size_t at = SamplesFor(band.Seconds(beat + 0.5));
+        float vel = int(beat) % 2 ? 0.11f : 0.08f;
+        for (size_t i = 0; i < SamplesFor(0.08) && at + i < sh.size(); ++i)
+            sh[at + i] +=
+                vel * hiss.Process(rng.Bipolar()).high * Strike(double(i) / kRate, 0.004, 0.022);
+    }
+    for (int bar = 0; bar < kBars; ++bar) {
+        size_t at = SamplesFor(band.Seconds(bar * kBeats));
+        double ph = 0;
+        for (size_t i = 0; i < SamplesFor(0.25) && at + i < kk.size(); ++i) {
+            double t = double(i) / kRate;
+            kk[at + i] +=
+                0.28f * float(std::sin(ph)) * Strike(t, 0.003, 0.07) * Rise(0.25 - t, 0.03);
+            ph += 2 * kPi * (48.0 + 60.0 * std::exp(-t / 0.03)) / kRate;
+        }
+    }
+    return band.Mixdown(0.25f);
+}
+
+// Garage: a bouncy little waltz for the toy workshop: a whistled tune, oom-pah-pah, F major,
+// 132 beats a minute.
+Stereo GarageMusic() {
+    constexpr int kBars = 24, kBeats = 3;
+    Band band(132, kBeats, kBars);
+    auto chords = ParseChords({"F",  "F", "C", "C", "C7", "C", "F", "F",  "Bb", "Bb", "F", "F",
+                               "C7", "C", "F", "F", "Bb", "C", "F", "Dm", "Gm", "C",  "F", "F"},
+                              kBeats);
+    auto tune = ParseTune(
+        "C5:1 F5:1 A5:1 | C6:2 A5:1 | G5:1 E5:1 C5:1 | G5:3 | E5:1 G5:1 Bb5:1 | C6:2 G5:1 |"
+        "A5:1 C6:1 A5:1 | F5:3 | D5:1 F5:1 Bb5:1 | D6:2 C6:1 | A5:1 C6:1 A5:1 | F5:2 A5:1 |"
+        "G5:1 Bb5:1 G5:1 | E5:2 G5:1 | F5:1 A5:1 C6:1 | A5:2 r:1 | D6:1 C6:1 Bb5:1 |"
+        "C6:1 Bb5:1 G5:1 | A5:1 G5:1 F5:1 | D5:1 F5:1 A5:1 | G5:1 Bb5:1 D6:1 | E5:1 G5:1 C6:1 |"
+        "A5:2 G5:1 | F5:2 r:1",
+        kBeats, kBars);
+    const double end = kBars * kBeats;
+
+    Part& lead = band.NewPart(0.0f, 0.3f);
+    PlayTune(band, lead, Whistle(), tune, 0.6f);
+    // A glockenspiel joins the tune for the middle verse.
+    Part& glock = band.NewPart(0.3f, 0.35f);
+    PlayTune(band, glock, Glockenspiel(), tune, 0.22f, 12, 24, 48);
+
+    Part& oom = band.NewPart(0.0f, 0.08f);
+    Part& pah = band.NewPart(-0.25f, 0.3f);
+    for (size_t k = 0; k < chords.size(); ++k) {
+        const ChordSpan& span = chords[k];
+        bool last = span.beat >= end - kBeats;
+        int root = NoteAtOrAbove(span.chord.root, 36);
+        int bassNote = k % 2 ? NoteAtOrAbove((span.chord.root + 7) % 12, 36) : root;
+        band.Play(oom, SoftBass(0.2, 0.45f), span.beat, bassNote, 0.8, 0.55f);
+        for (int b = 1; b < (last ? 2 : 3); ++b)
+            for (int pc : span.chord.Tones())
+                band.Play(pah, Organ(), span.beat + b, NoteAtOrAbove(pc, 58), 0.35, 0.1f);
+    }
+
+    Part& pad = band.NewPart(0.0f, 0.4f);
+    PlayPad(band, pad, Pad(6), chords, 0.05f, 53, 1.5);
+    return band.Mixdown(0.25f);
+}
+
+}  // namespace sounds
