@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "app/demo.h"
+#include "app/game_setup.h"
 #include "app/options.h"
+#include "engine/audio/audio.h"
 #include "engine/backend/backend.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -20,13 +22,18 @@
 #include "engine/data/paths.h"
 #include "engine/data/preferences.h"
 #include "engine/data/resource_store.h"
+#include "engine/platform/device_info.h"
+#include "engine/platform/localization.h"
+#include "engine/platform/services.h"
 #include "engine/render/render_module.h"
+#include "engine/render/screen.h"
 #include "engine/render/screenshots.h"
 
 namespace {
 
 constexpr const char* kAppId = "constructor";
-constexpr const char* kFirstScene = "TestScene";
+constexpr const char* kAppVersion = "1.0.0";
+constexpr const char* kFirstScene = "PacksScene";
 // Off screen the game runs on simulated time: exactly one sixtieth of a second per frame.
 constexpr double kHeadlessFrame = 1.0 / 60.0;
 constexpr uint64_t kHeadlessDefaultFrames = 600;
@@ -68,6 +75,16 @@ int main(int argc, char** argv) {
     engine::ResourceStore::SetRoot(resources);
     engine::InstallRenderModule();
     app::RegisterDemoComponents();
+    app::RegisterGameTypes();
+    app::RegisterStartupHooks();
+
+    engine::Services::SetExternalAllowed(!opt.noExternal);
+    engine::Services::Emplace<engine::DesktopDeviceInfo>(
+        engine::DeviceSettings{opt.lang, "", "by.kobbly.constructor", kAppVersion});
+    if (!opt.lang.empty() && !engine::Services::Localization().SetLanguage(opt.lang))
+        engine::Log::Warning("--lang ", opt.lang, " is not a language code; the environment's is used");
+    // Off screen there is no one to hear: the silent backend keeps time with the game.
+    engine::Audio::Init(opt.headless ? engine::AudioOptions::Silent() : engine::AudioOptions{});
 
     engine::WindowOptions window;
     window.width = opt.width;
@@ -76,6 +93,7 @@ int main(int argc, char** argv) {
     window.headless = opt.headless;
     window.forceSoftware = opt.renderer == "software";
     if (!engine::SdlBackend::Start(window)) return 1;
+    engine::Services::DeviceInfo().SetScreenDpi(engine::Screen::Dpi());
     if (!opt.screenshots.empty()) engine::Screenshots::SetFolder(opt.screenshots);
 
     engine::TestClock simulated;
@@ -100,6 +118,8 @@ int main(int argc, char** argv) {
         }
     }
     engine::Engine::Shutdown();
+    engine::Audio::Shutdown();
+    engine::Services::Reset();
     engine::Time::SetClock(nullptr);
     engine::SdlBackend::Stop();
     engine::Preferences::Close();

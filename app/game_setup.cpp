@@ -1,0 +1,50 @@
+#include "app/game_setup.h"
+
+#include "ads/banner_controller.h"
+#include "audio/audio_controller.h"
+#include "audio/sound_triggers.h"
+#include "core/data.h"
+#include "core/game_controller.h"
+#include "core/main_thread_events.h"
+#include "core/scene_switcher.h"
+#include "core/utilities.h"
+#include "engine/anim/animator.h"
+#include "engine/anim/particle_system.h"
+#include "engine/core/scenes.h"
+#include "engine/data/component_registry.h"
+#include "windows/progress_pane.h"
+
+namespace app {
+
+void RegisterGameTypes() {
+    using engine::ComponentRegistry;
+    engine::RegisterAnimatorComponents();
+    engine::RegisterParticleComponents();
+    Data::RegisterAssets();
+    ComponentRegistry::Register<SceneSwitcher>("SceneSwitcher");
+    ComponentRegistry::Register<SceneSwitchButton>("SceneSwitchButton");
+    ComponentRegistry::Register<DontDestroy>("DontDestroy");
+    ComponentRegistry::Register<EventInMainThread>("EventInMainThread");
+    ComponentRegistry::Register<EventsAtMainThread>("EventsAtMainThread");
+    ComponentRegistry::Register<BannerController>("BannerController");
+    ComponentRegistry::Register<ProgressPane>("ProgressPane");
+    ComponentRegistry::Register<AudioController>("AudioController");
+    ComponentRegistry::Register<ListMusic>("ListMusic");
+    RegisterSoundTriggerComponents();
+}
+
+void RegisterStartupHooks() {
+    using engine::StartupHooks;
+    using engine::StartupPhase;
+    // After the first scene has loaded; the order among them is not something code relies on.
+    StartupHooks::Register(StartupPhase::AfterSceneLoad, "GameController.Ini", &GameController::Ini);
+    StartupHooks::Register(StartupPhase::AfterSceneLoad, "EventInMainThread.Ini", &EventInMainThread::Ini);
+    StartupHooks::Register(StartupPhase::AfterSceneLoad, "EventsAtMainThread.Ini", &EventsAtMainThread::Ini);
+    StartupHooks::Register(StartupPhase::AfterSceneLoad, "Culture.Ini", &Culture::Ini);
+    StartupHooks::Register(StartupPhase::AfterSceneLoad, "TestVersion.Ini", &TestVersion::Ini);
+    StartupHooks::Register(StartupPhase::AfterSceneLoad, "AudioController.Init", &AudioController::Init);
+    StartupHooks::Register(StartupPhase::AfterSceneLoad, "NativeSoundAndroid.Ini",
+                           &AndroidSound::NativeSoundAndroid::Ini);
+}
+
+}  // namespace app
