@@ -6,6 +6,9 @@
 #include "core/data.h"
 #include "core/first_run_data.h"
 #include "core/game_controller.h"
+#include "core/localize.h"
+#include "engine/platform/localization.h"
+#include "engine/platform/services.h"
 #include "core/main_thread_events.h"
 #include "core/scene_switcher.h"
 #include "core/utilities.h"
@@ -207,6 +210,23 @@ TEST_F(Core, AnUnreadableStoredTextIsReplacedByNow) {
     EXPECT_FALSE(FirstRunData::IsFirstSession());
     EXPECT_EQ(FirstRunData::RunData(), runner.Clock().UtcNow());
     EXPECT_EQ(FirstRunData::Parse(Preferences::GetString("firstRunData")).has_value(), true);
+}
+
+TEST(Localize, MissingTermsShowInBracketsAndPlaceholdersFill) {
+    auto& loc = Services::Emplace<FakeLocalization>();
+    loc.catalogues["en"]["shareText"] = "Play {0} with me! {1}";
+    loc.catalogues["en"]["empty"] = "";
+    loc.catalogues["en"]["rtl"] = "\u05e9\u05dc\u05d5\u05dd 12";
+    EXPECT_EQ(LocalizeExtensions::Localize("shareText"), "Play {0} with me! {1}");
+    EXPECT_EQ(LocalizeExtensions::Localize("nothing"), "[nothing]");
+    EXPECT_EQ(LocalizeExtensions::Localize("empty"), "[empty]");
+    EXPECT_EQ(StringExt::Locale("nothing"), "");
+    EXPECT_EQ(StringExt::Locale("shareText", {"Constructor", "https://x/?a=1&b=2"}),
+              "Play Constructor with me! https://x/?a=1&b=2");
+    EXPECT_EQ(StringExt::Format("{{0}} {0} {2} {x}", {"a"}), "{0} a {2} {x}");
+    // Right-to-left letters come back in drawing order; the number keeps its own order.
+    EXPECT_EQ(LocalizeExtensions::Localize("rtl"), "12 \u05dd\u05d5\u05dc\u05e9");
+    Services::Reset();
 }
 
 TEST(ColorTag, EightUpperCaseHexDigits) {
