@@ -1,0 +1,23 @@
+#include "engine/ui/widgets.h"
+
+#include "engine/data/component_registry.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/scroll_view.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/toggle.h"
+
+namespace engine {
+
+void RegisterWidgetComponents() {
+    ComponentRegistry::Register<Toggle>("Toggle");
+    ComponentRegistry::Register<Slider>("Slider");
+    ComponentRegistry::Register<ScrollView>("ScrollRect");
+}
+
+Vector2 ScreenPointToLocal(const Transform& space, Vector2 screen) {
+    const Canvas* canvas = FindCanvas(space);
+    Vector3 world = canvas ? canvas->ScreenToWorld(screen) : Vector3{screen.x, screen.y, 0};
+    return space.InverseTransformPoint(world).XY();
+}
+
+}  // namespace engine
