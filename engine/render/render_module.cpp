@@ -10,6 +10,8 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_mask.h"
+#include "engine/ui/text.h"
+#include "engine/ui/widgets.h"
 
 namespace engine {
 
@@ -25,6 +27,8 @@ void InstallRenderModule() {
     ComponentRegistry::Register<PolygonCollider2D>("PolygonCollider2D");
     ComponentRegistry::Register<BoxCollider2D>("BoxCollider2D");
     ComponentRegistry::Register<CircleCollider2D>("CircleCollider2D");
+    RegisterWidgetComponents();
+    RegisterTextComponents();
     SortingLayers::LoadFromStore();
 }
 
