@@ -201,11 +201,15 @@ private:
             SDL_Rect src{static_cast<int>(std::lround(u0 * tw)), static_cast<int>(std::lround(v0 * th)),
                          static_cast<int>(std::lround((u1 - u0) * tw)), static_cast<int>(std::lround((v1 - v0) * th))};
             if (src.w <= 0 || src.h <= 0) continue;
-            SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
+            // Edges snap to whole pixels, so quads that meet leave no gap between them.
+            int l = static_cast<int>(std::lround(x0)), r = static_cast<int>(std::lround(x1));
+            int t = static_cast<int>(std::lround(y0)), b = static_cast<int>(std::lround(y1));
+            if (r <= l || b <= t) continue;
+            SDL_Rect dst{l, t, r - l, b - t};
             SDL_Color c = ToSdl(p[0].color);
             SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
             SDL_SetTextureAlphaMod(tex, c.a);
-            SDL_RenderCopyExF(_r, tex, &src, &dst, 0, nullptr, flip);
+            SDL_RenderCopyEx(_r, tex, &src, &dst, 0, nullptr, flip);
         }
         SDL_SetTextureColorMod(tex, 255, 255, 255);
         SDL_SetTextureAlphaMod(tex, 255);
