@@ -12,6 +12,7 @@
 #include "engine/anim/particle_system.h"
 #include "engine/core/scenes.h"
 #include "engine/data/component_registry.h"
+#include "windows/message_wnd.h"
 #include "windows/progress_pane.h"
 
 namespace app {
@@ -28,6 +29,7 @@ void RegisterGameTypes() {
     ComponentRegistry::Register<EventsAtMainThread>("EventsAtMainThread");
     ComponentRegistry::Register<BannerController>("BannerController");
     ComponentRegistry::Register<ProgressPane>("ProgressPane");
+    ComponentRegistry::Register<MessageWnd>("MessageWnd");
     ComponentRegistry::Register<AudioController>("AudioController");
     ComponentRegistry::Register<ListMusic>("ListMusic");
     RegisterSoundTriggerComponents();

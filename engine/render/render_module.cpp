@@ -6,6 +6,7 @@
 #include "engine/render/sorting_layers.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/texture.h"
+#include "engine/render/toast_overlay.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
@@ -29,6 +30,7 @@ void InstallRenderModule() {
     ComponentRegistry::Register<CircleCollider2D>("CircleCollider2D");
     RegisterWidgetComponents();
     RegisterTextComponents();
+    InstallToastOverlay();
     SortingLayers::LoadFromStore();
 }
 

@@ -20,8 +20,11 @@
 #include "engine/data/preferences.h"
 #include "engine/data/resource_store.h"
 #include "engine/render/screen.h"
+#include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/text.h"
 #include "game_fixture.h"
+#include "windows/message_wnd.h"
 #include "windows/progress_pane.h"
 #include "windows/window_controller.h"
 
@@ -277,6 +280,27 @@ TEST_F(Core, ASceneChangeClosesItsWindowsThroughTheNormalPath) {
     EXPECT_EQ(closes, 1);
     EXPECT_TRUE(WindowController::listWindows.empty());
     WindowController::OnClose -= h;
+}
+
+TEST_F(Core, AMessageWindowShowsItsTextAndClosesByEitherButton) {
+    for (int which = 0; which < 2; ++which) {
+        SceneObject* w = SceneObject::Create("msg", nullptr, SceneObject::Kind::Rect);
+        SceneObject* text = SceneObject::Create("text", &w->GetTransform(), SceneObject::Kind::Rect);
+        SceneObject* ok = SceneObject::Create("ok", &w->GetTransform(), SceneObject::Kind::Rect);
+        SceneObject* close = SceneObject::Create("close", &w->GetTransform(), SceneObject::Kind::Rect);
+        // Fields first, then Awake, as a template does.
+        auto wnd = std::make_unique<MessageWnd>();
+        wnd->_message = text->AddComponent<Text>();
+        wnd->_okBtn = ok->AddComponent<Button>();
+        wnd->_closeBtn = close->AddComponent<Button>();
+        auto* m = static_cast<MessageWnd*>(w->AttachComponent(std::move(wnd), 0, true));
+        EXPECT_FALSE(WindowController::CanOpenWindow());
+        m->Ini("Hello");
+        EXPECT_EQ(text->GetComponent<Text>()->text, "Hello");
+        (which ? close : ok)->GetComponent<Button>()->Press();
+        runner.Frame();
+        EXPECT_TRUE(WindowController::CanOpenWindow()) << which;
+    }
 }
 
 TEST_F(Core, OnlyTheLastDelayedProgressRequestCounts) {

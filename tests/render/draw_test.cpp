@@ -1,6 +1,8 @@
 #include <filesystem>
 
 #include "engine/platform/image.h"
+#include "engine/platform/services.h"
+#include "engine/platform/toast.h"
 #include "engine/render/screenshots.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
@@ -75,6 +77,22 @@ TEST_F(Headless, OverlayCanvasDrawsAboveTheWorld) {
     runner.Frame();
     EXPECT_THAT(PixelAt(160, 100), IsRgb(0, 255, 0));
     EXPECT_THAT(PixelAt(160 + 30, 100), IsRgb(255, 0, 0));
+}
+
+TEST_F(Headless, TheToastShowsNearTheBottomForItsTime) {
+    camera->backgroundColor = {1, 1, 1, 1};
+    Toast::Show("Saved!");
+    runner.Frame();
+    auto dark = [&](int y) {
+        int n = 0;
+        for (int x = 40; x < 280; x += 2) n += PixelAt(x, y).r < 128 ? 1 : 0;
+        return n;
+    };
+    EXPECT_GT(dark(200 - 200 / 10 - 20), 10);  // the box behind the text, above the bottom
+    EXPECT_EQ(dark(40), 0);
+    runner.RunFor(2.5f, 0.1f);
+    EXPECT_EQ(dark(200 - 200 / 10 - 20), 0);
+    Services::Reset();
 }
 
 TEST_F(Headless, ScreenshotsAreWrittenOnRequestAsRgbPngs) {
