@@ -1,0 +1,22 @@
+#include "puzzle/puzzle.h"
+
+#include "engine/data/component_registry.h"
+#include "puzzle/color_anim.h"
+#include "puzzle/drag_parts.h"
+#include "puzzle/focus.h"
+#include "puzzle/item_obj.h"
+#include "puzzle/item_part.h"
+#include "puzzle/part_zone.h"
+
+void RegisterPuzzleComponents() {
+    using engine::ComponentRegistry;
+    ComponentRegistry::Register<ItemObj>("ItemObj");
+    ComponentRegistry::Register<ItemPart>("ItemPart");
+    ComponentRegistry::Register<Focused::FocusController>("FocusController");
+    ComponentRegistry::Register<Focused::FocusObject>("FocusObject");
+    ComponentRegistry::Register<ColorAnim>("ColorAnim");
+    ComponentRegistry::Register<PartZone>("PartZone");
+    ComponentRegistry::Register<FinishPartZone>("FinishPartZone");
+    ComponentRegistry::Register<Interaction::DragAndDrop>("DragAndDrop");
+    ComponentRegistry::Register<DragParts>("DragParts");
+}

@@ -1,0 +1,4 @@
+#pragma once
+// Registration of the puzzle's component types.
+
+void RegisterPuzzleComponents();
