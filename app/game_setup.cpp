@@ -8,6 +8,8 @@
 #include "core/main_thread_events.h"
 #include "core/scene_switcher.h"
 #include "core/utilities.h"
+#include "effects/effects.h"
+#include "puzzle/puzzle.h"
 #include "engine/anim/animator.h"
 #include "engine/anim/particle_system.h"
 #include "engine/core/scenes.h"
@@ -33,6 +35,8 @@ void RegisterGameTypes() {
     ComponentRegistry::Register<AudioController>("AudioController");
     ComponentRegistry::Register<ListMusic>("ListMusic");
     RegisterSoundTriggerComponents();
+    RegisterEffectsComponents();
+    RegisterPuzzleComponents();
 }
 
 void RegisterStartupHooks() {

@@ -4,6 +4,8 @@
 #include "puzzle/color_anim.h"
 #include "puzzle/drag_parts.h"
 #include "puzzle/focus.h"
+#include "puzzle/game_scene_controller.h"
+#include "cars/prize_btn.h"
 #include "puzzle/item_obj.h"
 #include "puzzle/item_part.h"
 #include "puzzle/part_zone.h"
@@ -19,4 +21,8 @@ void RegisterPuzzleComponents() {
     ComponentRegistry::Register<FinishPartZone>("FinishPartZone");
     ComponentRegistry::Register<Interaction::DragAndDrop>("DragAndDrop");
     ComponentRegistry::Register<DragParts>("DragParts");
+    ComponentRegistry::Register<GameSceneController>("GameSceneController");
+    ComponentRegistry::Register<HelpHandController>("HelpHandController");
+    ComponentRegistry::Register<PrizeBtn>("PrizeBtn");
+    ComponentRegistry::Register<CupBtn>("CupBtn");
 }

@@ -16,6 +16,7 @@ struct SceneState {
     std::string active;
     std::string pending;
     bool hasPending = false;
+    bool unloading = false;
     uint64_t loads = 0;
 };
 SceneState& S() {
@@ -54,6 +55,11 @@ void Scenes::SetFileSource(std::function<Builder(std::string_view)> source) {
 bool Scenes::Exists(std::string_view name) { return static_cast<bool>(FindBuilder(name)); }
 
 bool Scenes::Load(std::string name) {
+    if (S().unloading) {
+        // An object of the scene being left cannot send the game somewhere else on its way out.
+        Log::Info("Scene '", name, "' asked for while the old scene is being unloaded; ignored");
+        return false;
+    }
     if (!Exists(name)) {
         Log::Error("Scene '", name, "' couldn't be loaded: there is no scene of that name");
         return false;
@@ -73,7 +79,9 @@ bool Scenes::CompletePendingLoad() {
     s.hasPending = false;
     std::string name = s.pending;
     Builder build = FindBuilder(name);
+    s.unloading = true;
     World::UnloadScene();
+    s.unloading = false;
     World::BeginScene();
     s.active = name;
     Time::OnSceneLoaded();

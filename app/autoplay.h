@@ -1,0 +1,36 @@
+#pragma once
+// --autoplay: a scripted child that plays the game through the engine's pointer events only.
+// It looks at the screen's objects to decide where to put its finger, like a child would, and
+// never calls game code to act.
+
+#include <string>
+
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+
+namespace app {
+
+class Autoplay final : public engine::Component {
+public:
+    const char* TypeName() const override { return "Autoplay"; }
+    // Makes the surviving object that drives the play.
+    static Autoplay* Begin(uint64_t seed);
+    void Awake() override;
+
+    int itemsFinished = 0;
+    int balloonsPopped = 0;
+
+private:
+    engine::Routine Run();
+    engine::Routine PlayGameScene();
+    engine::Routine PopBalloons();
+
+    // Gestures, in screen pixels (origin bottom-left).
+    engine::Routine Tap(engine::Vector2 at);
+    engine::Routine Swipe(engine::Vector2 from, engine::Vector2 to, float seconds, bool lift = true);
+    engine::Vector2 ScreenOf(engine::Vector3 world) const;
+
+    uint64_t _loads = 0;
+};
+
+}  // namespace app

@@ -1,0 +1,53 @@
+#pragma once
+// One balloon of the celebration: it rises from below the screen swaying from side to side,
+// bursts under the child's finger, and tells everyone listening when its object goes, however
+// that happens (burst, flown off the top, scene unloaded).
+
+#include <memory>
+#include <vector>
+
+#include "engine/anim/particle_system.h"
+#include "engine/audio/audio_clip.h"
+#include "engine/core/component.h"
+#include "engine/core/event.h"
+#include "engine/core/math.h"
+#include "engine/core/object.h"
+#include "engine/render/sprite_renderer.h"
+
+class Baloon : public engine::Component {
+public:
+    // Raised by every balloon when its object is destroyed.
+    static inline engine::Event<> OnDestroyBalloon;
+
+    engine::Ref<engine::SpriteRenderer> _spriteRender;
+    engine::Ref<engine::ParticleSystem> _particle;
+    float _minSpeed = 0;  // climb per fixed step
+    float _maxSpeed = 0;
+    float amplitudaMin = 0;
+    float amplitudaMax = 0;
+    std::shared_ptr<engine::AudioClip> _baloon;  // pop sound, may be unset
+    float _radius = 0.9f;
+
+    float heightHaf = 0;
+    float width = 0;
+    float _speed = 0;
+    float _heightBaloon = 0;
+    float amplituda = 0;
+    float _offsetSin = 0;
+    bool _isMove = true;
+
+    const char* TypeName() const override { return "Baloon"; }
+    void Fields(engine::FieldVisitor& v) override;
+    void FixedUpdate() override;
+    void Update() override;
+    void OnDestroy() override;
+
+    // Prepares a fresh copy: its picture, drawing order, speed, sway and burst colours, and its
+    // place just below the bottom edge. colors holds the picture's two colours.
+    void Ini(const std::shared_ptr<engine::Sprite>& sprite, const std::vector<engine::Color>& colors, int order);
+    // Bursts once; a burst balloon neither climbs nor answers touches, and goes when the burst
+    // has played.
+    void Explosion();
+    // Destroys the balloon's object at once.
+    void Destroy();
+};

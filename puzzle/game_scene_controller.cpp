@@ -1,0 +1,152 @@
+#include "puzzle/game_scene_controller.h"
+
+#include "ads/banner_controller.h"
+#include "audio/audio_controller.h"
+#include "cars/prize_btn.h"
+#include "core/game_controller.h"
+#include "core/scene_switcher.h"
+#include "effects/balloons_controler.h"
+#include "effects/i_item_anim.h"
+#include "engine/core/log.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/scenes.h"
+#include "engine/data/fields.h"
+#include "engine/data/resource_store.h"
+#include "engine/data/template.h"
+#include "puzzle/drag_parts.h"
+#include "puzzle/focus.h"
+#include "puzzle/item_obj.h"
+#include "puzzle/part_zone.h"
+
+using engine::Field;
+
+// --- the idle hint -------------------------------------------------------------------------------
+
+void HelpHandController::Fields(engine::FieldVisitor& v) {
+    Field(v, "_wait", _wait);
+    Field(v, "_hand", _hand);
+}
+
+void HelpHandController::Awake() {
+    if (engine::SceneObject* h = _hand.Get()) h->SetActive(false);
+}
+
+void HelpHandController::Ini(ItemObj* itemObj) {
+    _itemObj = itemObj;
+    if (!itemObj) return;
+    if (auto* fc = itemObj->FocusController())
+        fc->OnChangeFocus += engine::Handler<&HelpHandController::OnChangeFocus>(this);
+    itemObj->OnEndGame += engine::Handler<&HelpHandController::OnEndGame>(this);
+}
+
+void HelpHandController::OnChangeFocus(Focused::FocusObject* focusObj, bool state) {
+    if (engine::SceneObject* h = _hand.Get()) h->SetActive(false);
+    _waitChangeFocus.Cancel();
+    if (state) _waitChangeFocus = StartRoutine(ShowAfterWait(focusObj));
+}
+
+engine::Routine HelpHandController::ShowAfterWait(engine::Ref<Focused::FocusObject> focusObj) {
+    co_await engine::Seconds{_wait};
+    _waitChangeFocus.Reset();
+    engine::SceneObject* hand = _hand.Get();
+    Focused::FocusObject* f = focusObj.Get();
+    DragParts* drag = f ? f->GetComponent<DragParts>() : nullptr;
+    if (!hand || !drag) co_return;
+    // A part of a kind whose outlines are all taken has nothing to point at.
+    FinishPartZone* near = drag->NearFinish(drag->GetTransform().Position().XY());
+    if (!near) co_return;
+    hand->SetActive(true);
+    engine::Vector3 t = near->GetTransform().Position();
+    engine::Vector3 p = hand->GetTransform().Position();
+    hand->GetTransform().SetPosition({t.x, t.y, p.z});
+}
+
+void HelpHandController::OnEndGame() {
+    _waitChangeFocus.Cancel();
+    if (engine::SceneObject* h = _hand.Get()) h->SetActive(false);
+}
+
+void HelpHandController::OnDestroy() {
+    ItemObj* item = _itemObj.Get();
+    if (!item) return;
+    if (auto* fc = item->FocusController())
+        fc->OnChangeFocus -= engine::Handler<&HelpHandController::OnChangeFocus>(this);
+    item->OnEndGame -= engine::Handler<&HelpHandController::OnEndGame>(this);
+}
+
+// --- the scene -----------------------------------------------------------------------------------
+
+void GameSceneController::Fields(engine::FieldVisitor& v) {
+    Field(v, "_baloons", _baloons);
+    Field(v, "_prizeBtn", _prizeBtn);
+    Field(v, "_closeBtn", _closeBtn);
+    Field(v, "_finishSound", _finishSound);
+    Field(v, "_helpHandController", _helpHandController);
+    Field(v, "_banner", _banner);
+}
+
+void GameSceneController::Start() {
+    if (engine::Button* b = _closeBtn.Get()) b->onClick += engine::Handler<&GameSceneController::GoToItemMenu>(this);
+    if (PrizeBtn* p = _prizeBtn.Get()) p->GetSceneObject().SetActive(false);
+
+    auto& player = GameController::PlayerData();
+    std::string path = "Prefabs/" + player.CurrPackKey().value_or("") + "/" + player.CurrItemKey().value_or("");
+    auto tpl = engine::ResourceStore::Load<engine::Template>(path);
+    ItemObj* item = engine::Instantiate<ItemObj>(tpl);
+    if (!item) {
+        // Nothing to assemble: back to where the child can choose again.
+        engine::Log::Error("The game scene has no item at '", path, "'");
+        engine::Scenes::Load(player.CurrPackKey() ? SceneNames::ItemsScene : SceneNames::PacksScene);
+        return;
+    }
+    _item = item;
+    std::vector<engine::Rect> blocks;
+    if (BannerController* banner = _banner.Get()) blocks.push_back(banner->AdmobBannerWorldSize());
+    item->IgnoreZones(blocks);
+    if (HelpHandController* h = _helpHandController.Get()) h->Ini(item);
+    item->OnEndGame += engine::Handler<&GameSceneController::OnEndGame>(this);
+    _itemAnim.clear();
+    for (Animation::IItemAnim* a : item->GetSceneObject().GetComponents<Animation::IItemAnim>()) _itemAnim.emplace_back(a);
+    if (BalloonsControler* b = _baloons.Get())
+        b->AddOnDestroyLastBaloon(engine::Handler<&GameSceneController::OnDestroyLastBalloon>(this));
+}
+
+void GameSceneController::OnDestroy() { GameController::PlayerData().ForbidBannerPack = false; }
+
+void GameSceneController::GoToItemMenu() { engine::Scenes::Load(SceneNames::ItemsScene); }
+void GameSceneController::OpenPrizeScene() { engine::Scenes::Load(SceneNames::PrizeScene); }
+
+void GameSceneController::OnEndGame() {
+    if (engine::Button* b = _closeBtn.Get()) b->GetSceneObject().SetActive(false);
+    AudioController::PlaySound(_finishSound, 1);
+    for (auto& a : _itemAnim)
+        if (Animation::IItemAnim* anim = a.Get()) anim->Play();
+    if (BalloonsControler* b = _baloons.Get()) b->Play();
+    auto& player = GameController::PlayerData();
+    player.SetCountPrize(player.CountPrize() + 1);
+    if (PrizeBtn* p = _prizeBtn.Get()) p->GetSceneObject().SetActive(true);
+    if (const auto* pack = player.CurrPackKey() ? GameController::Data().FindPack(*player.CurrPackKey()) : nullptr) {
+        const auto& items = pack->Items();
+        for (size_t i = 0; i < items.size(); ++i)
+            if (player.CurrItemKey() && items[i].name == *player.CurrItemKey()) {
+                player.SetCurrItemKey(items[(i + 1) % items.size()].name);
+                break;
+            }
+    }
+    if (player.IsPrizeFinish()) {
+        _needPrize = true;
+        if (engine::Button* b = _closeBtn.Get()) b->SetInteractable(false);
+        StartRoutine(ResetPrizeCountNextFrame());
+    }
+}
+
+engine::Routine GameSceneController::ResetPrizeCountNextFrame() {
+    co_await engine::NextFrame{};
+    GameController::PlayerData().SetCountPrize(0);
+}
+
+void GameSceneController::OnDestroyLastBalloon() {
+    if (BalloonsControler* b = _baloons.Get())
+        b->RemoveOnDestroyLastBalloon(engine::Handler<&GameSceneController::OnDestroyLastBalloon>(this));
+    engine::Scenes::Load(_needPrize ? SceneNames::PrizeScene : SceneNames::ItemsScene);
+}
