@@ -107,6 +107,17 @@ TEST_F(Scenes_, StartupHooksRunOnceEachAroundTheFirstLoad) {
     EXPECT_EQ(order, (std::vector<std::string>{"before sees ", "after1 sees A", "after2"}));
 }
 
+TEST_F(Scenes_, AnObjectOfTheSceneBeingLeftCannotRedirectTheLoad) {
+    Scenes::Register("C", [] {});
+    runner.Start("A");
+    runner.Frame();
+    SceneObject::Find("a")->GetComponent<Recorder>()->onDestroy = [](Recorder&) { Scenes::Load("C"); };
+    Scenes::Load("B");
+    runner.Frame();
+    runner.Frame();
+    EXPECT_EQ(Scenes::ActiveName(), "B");
+}
+
 TEST_F(Scenes_, TimeSinceSceneLoadRestartsWithEachLoad) {
     runner.Start("A");
     runner.RunFor(1.0f, 0.1f);
