@@ -1,5 +1,8 @@
 #include "cars/cars_data.h"
 
+#include <charconv>
+
+#include "engine/core/log.h"
 #include "engine/data/fields.h"
 
 namespace Car {
@@ -45,6 +48,33 @@ int CarsData::GetCount(Cars id, CarPart part) const {
     for (const CountParts& c : _countParts)
         if (c.Id == id) return c.Count(part);
     return 0;
+}
+
+int CarsData::CropNumber(const std::string& name) {
+    if (name.size() < 5) return -1;
+    // From just before the extension towards the start, for as long as there are digits.
+    size_t end = name.size() - 4;
+    size_t begin = end;
+    while (begin > 0 && name[begin - 1] >= '0' && name[begin - 1] <= '9') --begin;
+    if (begin == end) return -1;
+    int value = -1;
+    auto r = std::from_chars(name.data() + begin, name.data() + end, value);
+    if (r.ec != std::errc() || r.ptr != name.data() + end) return -1;
+    return value;
+}
+
+std::vector<CarsData::CarInfo> CarsData::ConvertFomCocose(const std::vector<CocoseCars>& cars) {
+    std::vector<CarInfo> out;
+    for (const CocoseCars& c : cars) {
+        Cars id;
+        if (!Parse(c.typeCar, id)) {
+            engine::Log::Error("Earlier edition's car of unknown model '", c.typeCar, "' left out");
+            continue;
+        }
+        int wheel = CropNumber(c.wheelName) - 1;
+        out.emplace_back(id, wheel, wheel, CropNumber(c.doorName), CropNumber(c.hoodName), CropNumber(c.bodyName));
+    }
+    return out;
 }
 
 const char* CarsData::Name(Cars id) {

@@ -52,6 +52,21 @@ public:
     void Fields(engine::FieldVisitor& v);
     int GetCount(Cars id, CarPart part) const;
 
+    // One car of the earlier edition, as its saves wrote it.
+    struct CocoseCars {
+        std::string typeCar, dataWin, wheelName, doorName, hoodName, bodyName;
+        CocoseCars() = default;
+        CocoseCars(std::string t, std::string d, std::string w, std::string dr, std::string h, std::string b)
+            : typeCar(std::move(t)), dataWin(std::move(d)), wheelName(std::move(w)), doorName(std::move(dr)),
+              hoodName(std::move(h)), bodyName(std::move(b)) {}
+    };
+    // The earlier edition's cars as cars of this one; a record naming no model is left out
+    // (logged), since it cannot be shown.
+    static std::vector<CarInfo> ConvertFomCocose(const std::vector<CocoseCars>& cars);
+    // The number at the end of a picture name, before its four-character extension; -1 when
+    // there is none.
+    static int CropNumber(const std::string& nameCocose);
+
     // The model's name as used in resource folders and old records; "" for no model.
     static const char* Name(Cars id);
     static bool Parse(const std::string& name, Cars& out);

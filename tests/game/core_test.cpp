@@ -12,6 +12,8 @@
 #include "core/main_thread_events.h"
 #include "core/scene_switcher.h"
 #include "core/utilities.h"
+#include "legacy_import/load_cocose_saves.h"
+#include "engine/platform/legacy_saves.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/scenes.h"
@@ -409,6 +411,44 @@ TEST_F(Core, ADamagedCollectionKeepsItsWholeCarsAndItsText) {
     EXPECT_EQ(saves.CarsInfo()[1].Id, Car::CarsData::Cars::bugCar);
     EXPECT_EQ(Preferences::GetString("p_Cars.damaged"), damaged);
     EXPECT_TRUE(log.Contains("damaged"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LegacyNames, CropNumberReadsTheDigitsBeforeTheExtension) {
+    for (auto [name, n] : std::vector<std::pair<std::string, int>>{
+             {"wheel12.png", 12}, {"door7.png", 7}, {"body.png", -1}, {"x.pn", -1}, {"", -1},
+             {"a1b2.png", 2}, {"99999999999.png", -1}, {"7.png", 7}})
+        EXPECT_EQ(Car::CarsData::CropNumber(name), n) << name;
+}
+
+TEST_F(Core, TheEarlierEditionsCarsAreImportedOnce) {
+    auto& plugin = Services::Emplace<FakeLegacySaves>();
+    plugin.records = "bugCar/x/wheel1.png/door0.png/hood0.png/body2.png|hondaCar/D/wheel47.png/door2.png/hood1.png/body3.png|"
+                     "hondaCar/D/wheel47.png/door2.png/hood1.png/body3.png|short/record|nosuchCar/d/w1.png/d1.png/h1.png/b1.png";
+    GameController::PlayerData().CarSaves().AddNew({{Car::CarsData::Cars::retroCar, 1, 1, 0, -1, 0}});
+    LogCapture log;
+    LoadCocoseSaves::ResaveAndroid();
+    EXPECT_TRUE(log.Contains("Find cars:4"));
+    auto& cars = GameController::PlayerData().CarSaves().CarsInfo();
+    ASSERT_EQ(cars.size(), 4u);  // the car won before, then three imported (duplicates kept)
+    EXPECT_EQ(cars[1], (Car::CarsData::CarInfo{Car::CarsData::Cars::bugCar, 0, 0, 0, 0, 2}));
+    EXPECT_EQ(cars[2].backwheel, 46);
+    EXPECT_EQ(cars[3], cars[2]);
+    EXPECT_EQ(Preferences::GetInt("cocoseMark"), 1);
+    LoadCocoseSaves::ResaveAndroid();
+    EXPECT_EQ(plugin.reads, 1);  // the mark keeps the plug-in from being asked again
+    Services::Reset();
+}
+
+TEST_F(Core, NoEarlierCarsStillSetsTheMark) {
+    Services::Emplace<FakeLegacySaves>();
+    LoadCocoseSaves::ResaveAndroid();
+    EXPECT_TRUE(GameController::PlayerData().CarSaves().CarsInfo().empty());
+    EXPECT_TRUE(Preferences::HasKey("cocoseMark"));
+    Services::Reset();
 }
 
 }  // namespace
