@@ -9,6 +9,10 @@
 #include "core/scene_switcher.h"
 #include "core/utilities.h"
 #include "effects/effects.h"
+#include "menus/menus.h"
+#include "promo/promo.h"
+#include "windows/acceleration_state.h"
+#include "windows/windows.h"
 #include "puzzle/puzzle.h"
 #include "engine/anim/animator.h"
 #include "engine/anim/particle_system.h"
@@ -37,6 +41,9 @@ void RegisterGameTypes() {
     RegisterSoundTriggerComponents();
     RegisterEffectsComponents();
     RegisterPuzzleComponents();
+    RegisterMenusComponents();
+    RegisterWindowsComponents();
+    RegisterPromoTypes();
 }
 
 void RegisterStartupHooks() {
@@ -48,6 +55,7 @@ void RegisterStartupHooks() {
     StartupHooks::Register(StartupPhase::AfterSceneLoad, "EventsAtMainThread.Ini", &EventsAtMainThread::Ini);
     StartupHooks::Register(StartupPhase::AfterSceneLoad, "Culture.Ini", &Culture::Ini);
     StartupHooks::Register(StartupPhase::AfterSceneLoad, "TestVersion.Ini", &TestVersion::Ini);
+    StartupHooks::Register(StartupPhase::AfterSceneLoad, "AccelerationState.Ini", &AccelerationState::Ini);
     StartupHooks::Register(StartupPhase::AfterSceneLoad, "AudioController.Init", &AudioController::Init);
     StartupHooks::Register(StartupPhase::AfterSceneLoad, "NativeSoundAndroid.Ini",
                            &AndroidSound::NativeSoundAndroid::Ini);

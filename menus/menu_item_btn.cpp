@@ -1,0 +1,242 @@
+#include "menus/menu_item_btn.h"
+
+#include "ads/ads_controller.h"
+#include "audio/audio_controller.h"
+#include "core/game_controller.h"
+#include "core/scene_switcher.h"
+#include "engine/core/log.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/scenes.h"
+#include "engine/data/component_registry.h"
+#include "engine/data/fields.h"
+#include "engine/data/resource_store.h"
+#include "engine/render/screen.h"
+#include "engine/ui/canvas.h"
+#include "legacy_import/load_cocose_saves.h"
+#include "menus/unlimited_scroll.h"
+#include "windows/window_controller.h"
+
+using engine::Field;
+using Kobbly::Ads::AdsController;
+
+std::shared_ptr<engine::Sprite> FindIcon(const std::vector<std::shared_ptr<engine::Sprite>>& icons,
+                                         const std::string& key) {
+    for (auto& s : icons)
+        if (s && s->Name().rfind(key, 0) == 0) return s;
+    return nullptr;
+}
+
+bool IsBannerFreeItem(const std::string& pack, const std::string& item) {
+    return (pack == "ships" && item == "0") || (pack == "Sights" && item == "1");
+}
+
+// --- the icon button ----------------------------------------------------------------------------
+
+void MenuItemBtn::Fields(engine::FieldVisitor& v) {
+    Field(v, "_image", _image);
+    Field(v, "_btn", _btn);
+    Field(v, "_id", _id);
+}
+
+void MenuItemBtn::Ini(const std::string& id, std::shared_ptr<engine::Sprite> ico,
+                      std::function<void(const std::string&)> onClick) {
+    _id = id;
+    if (engine::Image* img = _image.Get()) {
+        img->sprite = ico;
+        if (ico) {
+            img->SetNativeSize();
+        } else {
+            // No picture, but the button still takes the tap.
+            img->color.a = 0;
+        }
+    }
+    _onClick = std::move(onClick);
+    if (engine::Button* b = _btn.Get()) {
+        if (_clickHandler) b->onClick -= _clickHandler;
+        _clickHandler = engine::Event<>::Handler::Lambda(this, [this] {
+            if (_onClick) _onClick(_id);
+        });
+        b->onClick += _clickHandler;
+    }
+}
+
+// --- the pack menu ----------------------------------------------------------------------------
+
+void PacksSceneController::Fields(engine::FieldVisitor& v) {
+    Field(v, "_scroll", _scroll);
+    Field(v, "_menuItemBtnPref", _menuItemBtnPref);
+    Field(v, "_extraItemToScroll", _extraItemToScroll);
+    Field(v, "_settWndPref", _settWndPref);
+    Field(v, "_settingBtn", _settingBtn);
+}
+
+void PacksSceneController::Start() {
+    LoadCocoseSaves::ResaveAndroid();
+    if (engine::Button* b = _settingBtn.Get()) b->onClick += engine::Handler<&PacksSceneController::OpenSetting>(this);
+    BuildView();
+    WindowController::OnOpen += engine::Handler<&PacksSceneController::OnOpenWindow>(this);
+    WindowController::OnClose += engine::Handler<&PacksSceneController::OnCloseWindow>(this);
+    AdsController::ShowInterst();
+    AdsController::ShowBanner();
+    AudioController::SetMusicVolume(0.35f);
+}
+
+void PacksSceneController::BuildView() {
+    UnlimitedScroll* scroll = _scroll.Get();
+    if (!scroll) {
+        engine::Log::Error("The pack menu has no carousel");
+        return;
+    }
+    const auto& packs = GameController::Data().PackDatas();
+    const auto& key = GameController::PlayerData().CurrPackKey();
+    auto icons = GameController::Data().LoadPackIco(_atlasItems);
+    std::vector<engine::RectTransform*> elements;
+    int current = -1;
+    for (size_t i = 0; i < packs.size(); ++i) {
+        MenuItemBtn* btn = engine::Instantiate<MenuItemBtn>(_menuItemBtnPref);
+        if (!btn) {
+            engine::Log::Error("The pack menu's button template is missing");
+            return;
+        }
+        btn->GetSceneObject().SetName(btn->GetSceneObject().Name() + packs[i].nameID);
+        btn->Ini(packs[i].nameID, FindIcon(icons, packs[i].nameID),
+                 [this](const std::string& id) { ClickItemIco(id); });
+        elements.push_back(btn->GetSceneObject().GetRectTransform());
+        if (key && packs[i].nameID == *key) current = static_cast<int>(i);
+    }
+    for (auto& extra : _extraItemToScroll)
+        if (engine::SceneObject* e = extra ? engine::Instantiate(*extra) : nullptr)
+            if (e->GetRectTransform()) elements.push_back(e->GetRectTransform());
+    if (elements.empty()) return;
+    scroll->Init(elements);
+    if (current >= 0) scroll->SkipToImmediately(elements[static_cast<size_t>(current)]);
+}
+
+void PacksSceneController::OnDestroy() {
+    if (_atlasItems) engine::ResourceStore::Unload(_atlasItems.get());
+    _atlasItems.reset();
+    WindowController::OnOpen -= engine::Handler<&PacksSceneController::OnOpenWindow>(this);
+    WindowController::OnClose -= engine::Handler<&PacksSceneController::OnCloseWindow>(this);
+}
+
+void PacksSceneController::ClickItemIco(const std::string& packId) {
+    auto& player = GameController::PlayerData();
+    if (player.CurrPackKey() != packId) {
+        player.SetCurrPackKey(packId);
+        player.SetCurrItemKey(std::string{});
+    }
+    engine::Scenes::Load(SceneNames::ItemsScene);
+}
+
+void PacksSceneController::OpenSetting() {
+    // Windows go on the scene's root canvas, over everything else.
+    engine::Canvas* canvas = engine::FindCanvas(GetTransform());
+    if (!canvas && _settingBtn) canvas = engine::FindCanvas(_settingBtn->GetTransform());
+    engine::Transform* parent = canvas ? &canvas->RootCanvas()->GetTransform() : nullptr;
+    if (!_settWndPref || !engine::Instantiate(*_settWndPref, parent))
+        engine::Log::Error("The settings window could not be made");
+}
+
+void PacksSceneController::OnOpenWindow(typeWindow, CloseWindow*) {
+    if (UnlimitedScroll* s = _scroll.Get()) s->freez = true;
+}
+
+void PacksSceneController::OnCloseWindow(typeWindow, CloseWindow*) {
+    if (!WindowController::CanOpenWindow()) return;
+    if (UnlimitedScroll* s = _scroll.Get()) s->freez = false;
+}
+
+// --- the item menu ----------------------------------------------------------------------------
+
+void ItemsSceneController::Fields(engine::FieldVisitor& v) {
+    Field(v, "_bg", _bg);
+    Field(v, "_scroll", _scroll);
+    Field(v, "_menuItemBtnPref", _menuItemBtnPref);
+    Field(v, "_backBtn", _backBtn);
+}
+
+void ItemsSceneController::Start() {
+    if (!BuildView()) return;
+    if (engine::Button* b = _backBtn.Get()) b->onClick += engine::Handler<&ItemsSceneController::ClickBack>(this);
+    AdsController::ShowInterst();
+    AdsController::ShowBanner();
+}
+
+bool ItemsSceneController::BuildView() {
+    auto& player = GameController::PlayerData();
+    const Data::PackData* pack = player.CurrPackKey() ? GameController::Data().FindPack(*player.CurrPackKey()) : nullptr;
+    if (!pack) {
+        // Only a chosen pack opens this menu; without one the child goes back to choose.
+        engine::Log::Error("The item menu opened without a chosen pack");
+        engine::Scenes::Load(SceneNames::PacksScene);
+        return false;
+    }
+    if (engine::Image* bg = _bg.Get()) bg->sprite = pack->Bg();
+    auto icons = pack->LoadItemsIco(_assetItems);
+    std::vector<engine::RectTransform*> elements;
+    size_t current = 0;
+    const auto& items = pack->Items();
+    for (size_t i = 0; i < items.size(); ++i) {
+        MenuItemBtn* btn = engine::Instantiate<MenuItemBtn>(_menuItemBtnPref);
+        if (!btn) {
+            engine::Log::Error("The item menu's button template is missing");
+            return true;
+        }
+        btn->Ini(items[i].name, FindIcon(icons, items[i].name), [this](const std::string& id) { ClickItemIco(id); });
+        elements.push_back(btn->GetSceneObject().GetRectTransform());
+        if (player.CurrItemKey() && items[i].name == *player.CurrItemKey()) current = i;
+    }
+    UnlimitedScroll* scroll = _scroll.Get();
+    if (!scroll || elements.empty()) return true;
+    scroll->Init(elements);
+    scroll->SkipToImmediately(elements[current]);
+    return true;
+}
+
+void ItemsSceneController::OnDestroy() {
+    if (_assetItems) engine::ResourceStore::Unload(_assetItems.get());
+    _assetItems.reset();
+}
+
+void ItemsSceneController::ClickItemIco(const std::string& itemId) {
+    auto& player = GameController::PlayerData();
+    player.SetCurrItemKey(itemId);
+    if (IsBannerFreeItem(player.CurrPackKey().value_or(""), itemId)) player.ForbidBannerPack = true;
+    engine::Scenes::Load(SceneNames::GameScene);
+}
+
+void ItemsSceneController::ClickBack() { engine::Scenes::Load(SceneNames::PacksScene); }
+
+// --- the push arrows --------------------------------------------------------------------------
+
+void UnlimScrollBtn::Fields(engine::FieldVisitor& v) {
+    Field(v, "_left", _left);
+    Field(v, "_right", _right);
+    Field(v, "_scroll", _scroll);
+    Field(v, "sec", sec);
+}
+
+void UnlimScrollBtn::Awake() {
+    engine::Transform* root = &GetTransform();
+    while (root->Parent()) root = root->Parent();
+    auto* scaler = root->GetSceneObject().GetComponent<engine::CanvasScaler>();
+    float refHeight = scaler ? scaler->referenceResolution.y : static_cast<float>(engine::Screen::Height());
+    dist = refHeight / static_cast<float>(engine::Screen::Height()) * static_cast<float>(engine::Screen::Width()) * 0.5f;
+    if (engine::Button* b = _left.Get()) b->onClick += engine::Handler<&UnlimScrollBtn::ClickLeft>(this);
+    if (engine::Button* b = _right.Get()) b->onClick += engine::Handler<&UnlimScrollBtn::ClickRight>(this);
+}
+
+void UnlimScrollBtn::ClickRight() {
+    if (UnlimitedScroll* s = _scroll.Get()) s->MoveToSec(sec, dist);
+}
+void UnlimScrollBtn::ClickLeft() {
+    if (UnlimitedScroll* s = _scroll.Get()) s->MoveToSec(sec, -dist);
+}
+
+void RegisterMenuSceneComponents() {
+    using engine::ComponentRegistry;
+    ComponentRegistry::Register<MenuItemBtn>("MenuItemBtn");
+    ComponentRegistry::Register<PacksSceneController>("PacksSceneController");
+    ComponentRegistry::Register<ItemsSceneController>("ItemsSceneController");
+    ComponentRegistry::Register<UnlimScrollBtn>("UnlimScrollBtn");
+}

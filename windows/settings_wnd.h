@@ -1,0 +1,42 @@
+#pragma once
+// The settings window of the pack menu: a button to the garage and two grown-up actions,
+// rating the game in the store and sharing it, each behind the parental gate. The sound and
+// tilt switches are self-contained controls of the window's template.
+
+#include <memory>
+
+#include "engine/core/object.h"
+#include "engine/data/template.h"
+#include "engine/ui/button.h"
+#include "windows/window_controller.h"
+
+namespace Calculator {
+class CalcualteWnd;
+}
+
+class SettingsWnd : public CloseWindow {
+public:
+    engine::Ref<engine::Button> _close;
+    engine::Ref<engine::Button> _rate;
+    engine::Ref<engine::Button> _cupBtn;
+    engine::Ref<engine::Button> _shareBtn;
+    // The parental gate; it is created under the root canvas this window stands in.
+    std::shared_ptr<engine::Template> _calculatePref;
+
+    const char* TypeName() const override { return "SettingsWnd"; }
+    void Fields(engine::FieldVisitor& v) override;
+    void Start() override;
+    void OnDestroy() override;
+
+    void ClickClose();
+    void OpenCarScene();
+    void ClickRate();
+    void ShareBtn();
+
+    // What a right answer at the gate does.
+    static void Rate();
+    static void Share();
+
+private:
+    Calculator::CalcualteWnd* OpenGate();
+};

@@ -1,0 +1,23 @@
+#include "windows/windows.h"
+
+#include "engine/data/component_registry.h"
+#include "windows/calcualte_wnd.h"
+#include "windows/settings_wnd.h"
+#include "windows/swap_btn.h"
+#include "windows/switch_button.h"
+#include "windows/text_animation.h"
+#include "windows/text_link.h"
+
+void RegisterWindowsComponents() {
+    using engine::ComponentRegistry;
+    ComponentRegistry::Register<SettingsWnd>("SettingsWnd");
+    ComponentRegistry::Register<SounBtn>("SounBtn");
+    ComponentRegistry::Register<AccelerationBtn>("AccelerationBtn");
+    ComponentRegistry::Register<SwitchButton>("SwitchButton");
+    ComponentRegistry::Register<TextLink>("TextLink");
+    ComponentRegistry::Register<ClickableText>("ClickableText");
+    ComponentRegistry::Register<TextAnimation>("TextAnimation");
+    ComponentRegistry::Register<TextEffect>("TextEffect");
+    ComponentRegistry::Register<Calculator::CalcualteWnd>("CalcualteWnd");
+    ComponentRegistry::Register<Calculator::CalculateBtn>("CalculateBtn");
+}
