@@ -5,6 +5,7 @@
 #include "audio/sound_triggers.h"
 #include "core/data.h"
 #include "core/game_controller.h"
+#include "core/localize.h"
 #include "core/main_thread_events.h"
 #include "core/scene_switcher.h"
 #include "core/utilities.h"
@@ -31,6 +32,7 @@ void RegisterGameTypes() {
     ComponentRegistry::Register<SceneSwitcher>("SceneSwitcher");
     ComponentRegistry::Register<SceneSwitchButton>("SceneSwitchButton");
     ComponentRegistry::Register<DontDestroy>("DontDestroy");
+    ComponentRegistry::Register<LocalizeText>("LocalizeText");
     ComponentRegistry::Register<EventInMainThread>("EventInMainThread");
     ComponentRegistry::Register<EventsAtMainThread>("EventsAtMainThread");
     ComponentRegistry::Register<BannerController>("BannerController");

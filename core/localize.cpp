@@ -2,7 +2,11 @@
 
 #include <cctype>
 
+#include "engine/core/scene_object.h"
+#include "engine/data/fields.h"
 #include "engine/platform/bidi.h"
+#include "engine/render/text_mesh.h"
+#include "engine/ui/text.h"
 #include "engine/platform/localization.h"
 #include "engine/platform/services.h"
 
@@ -57,4 +61,12 @@ std::string StringExt::Format(std::string_view value, const std::vector<std::str
         out += c;
     }
     return out;
+}
+
+void LocalizeText::Fields(engine::FieldVisitor& v) { engine::Field(v, "term", term); }
+
+void LocalizeText::Refresh() {
+    if (term.empty()) return;
+    if (auto* t = GetComponent<engine::Text>()) t->text = LocalizeExtensions::Localize(term);
+    else if (auto* m = GetComponent<engine::TextMesh>()) m->text = LocalizeExtensions::Localize(term);
 }

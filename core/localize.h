@@ -6,10 +6,23 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/component.h"
+
 class LocalizeExtensions {
 public:
     // The translation, or "[" + term + "]" when there is none (or it is empty).
     static std::string Localize(std::string_view term);
+};
+
+// Puts the translation of its term into the text element of its object when created (and
+// again when the language changes through Refresh).
+class LocalizeText : public engine::Component {
+public:
+    std::string term;
+    const char* TypeName() const override { return "LocalizeText"; }
+    void Fields(engine::FieldVisitor& v) override;
+    void Awake() override { Refresh(); }
+    void Refresh();
 };
 
 class StringExt {

@@ -1,0 +1,357 @@
+#!/usr/bin/env python3
+"""Writes the game's scenes and user-interface templates into assets/Resources.
+
+The scenes are data; this script is how they are authored, so that layout numbers live in one
+readable place. Run it after changing it and commit its output (the build does not need it):
+
+    python3 tools/scenes/make_scenes.py
+"""
+import json
+import os
+
+ROOT = os.path.join(os.path.dirname(__file__), "..", "..", "assets", "Resources")
+
+# Colours of the interface.
+INK = [0.17, 0.13, 0.25, 1]
+WHITE = [1, 1, 1, 1]
+TINT = [0.08, 0.1, 0.2, 0.55]
+
+# --- building blocks -------------------------------------------------------------------------
+
+
+def obj(name, components=(), children=(), transform=None, active=True, tag=None):
+    o = {"name": name, "components": list(components), "children": list(children)}
+    if transform is not None:
+        o["transform"] = transform
+    if not active:
+        o["active"] = False
+    if tag:
+        o["tag"] = tag
+    return o
+
+
+def at(x=0, y=0, z=0, scale=None, rotation=None):
+    t = {"position": [x, y, z]}
+    if scale is not None:
+        t["scale"] = [scale, scale, 1] if not isinstance(scale, list) else scale
+    if rotation is not None:
+        t["rotation"] = rotation
+    return t
+
+
+def rect(anchor=(0.5, 0.5), anchor_max=None, pivot=(0.5, 0.5), pos=(0, 0), size=(100, 100)):
+    return {"type": "RectTransform", "anchorMin": list(anchor), "anchorMax": list(anchor_max or anchor),
+            "pivot": list(pivot), "anchoredPosition": list(pos), "sizeDelta": list(size)}
+
+
+def stretch():
+    return rect((0, 0), (1, 1), (0.5, 0.5), (0, 0), (0, 0))
+
+
+def image(sprite=None, color=None, kind=None, raycast=True, preserve=False):
+    c = {"type": "Image"}
+    if sprite:
+        c["sprite"] = sprite
+    if color:
+        c["color"] = color
+    if kind is not None:
+        c["imageType"] = kind
+    if not raycast:
+        c["raycastTarget"] = False
+    if preserve:
+        c["preserveAspect"] = True
+    return c
+
+
+def text(value="", size=48, color=INK, align=4, term=None, bold=False):
+    comps = [{"type": "Text", "text": value, "fontSize": size, "color": color, "alignment": align,
+              "fontStyle": 1 if bold else 0, "raycastTarget": False}]
+    if term:
+        comps.append({"type": "LocalizeText", "term": term})
+    return comps
+
+
+def click_sound():
+    return {"type": "PlaySoundDiffOnClickButton"}
+
+
+def button(name, sprite, transform, extra=(), children=(), active=True):
+    return obj(name, [image(sprite, preserve=True), {"type": "Button"}, click_sound()] + list(extra),
+               children, transform, active)
+
+
+def canvas(name, children, order=10, layer="Default"):
+    return obj(name, [
+        {"type": "CanvasScaler", "uiScaleMode": 1, "referenceResolution": [1920, 1280], "matchWidthOrHeight": 1},
+        {"type": "Canvas", "renderMode": 1, "planeDistance": 5, "sortingLayerName": layer, "sortingOrder": order},
+    ], children, {"type": "RectTransform"})
+
+
+def camera(color):
+    return obj("Main Camera", [{"type": "Camera", "orthographicSize": 6.4, "backgroundColor": color}],
+               transform=at(0, 0, -10), tag="MainCamera")
+
+
+def music(track):
+    return obj("Music", [{"type": "ListMusic", "_data": {"_audioClips": [track], "_countRepeatedBeforeNext": 0}}])
+
+
+def banner_area():
+    # The top band where a network banner would stand (the house banner is drawn there too).
+    return obj("Banner", [{"type": "BannerController"}], transform=rect((0.5, 1), pivot=(0.5, 1), size=(640, 100)))
+
+
+def write(path, doc):
+    full = os.path.join(ROOT, path + ".json")
+    os.makedirs(os.path.dirname(full), exist_ok=True)
+    with open(full, "w", encoding="utf-8") as f:
+        json.dump(doc, f, ensure_ascii=False, indent=1)
+        f.write("\n")
+
+
+def template(root):
+    return {"$type": "Template", "root": root}
+
+
+def scene(objects):
+    return {"$type": "Scene", "objects": objects}
+
+
+# --- windows -------------------------------------------------------------------------------------
+
+
+def window_frame(name, component, panel_size, panel_children):
+    """A full-screen tint that takes every tap, with a panel in the middle."""
+    return obj(name, [image("Sprites/UI/tint", TINT)] + [component], [
+        obj("Panel", [image("Sprites/UI/panel", kind=1)], panel_children,
+            rect(size=panel_size)),
+    ], stretch())
+
+
+def close_x(path_from_panel_size):
+    w, h = path_from_panel_size
+    return button("Close", "Sprites/UI/btn_x", rect((1, 1), pivot=(0.5, 0.5), pos=(-40, -40), size=(150, 150)))
+
+
+def settings_window():
+    size = (1280, 820)
+    swap = lambda kind: {"type": kind,
+                         "_onUp": f"Sprites/UI/{'sound' if kind == 'SounBtn' else 'tilt'}_on_up",
+                         "_onPress": f"Sprites/UI/{'sound' if kind == 'SounBtn' else 'tilt'}_on_press",
+                         "_offUp": f"Sprites/UI/{'sound' if kind == 'SounBtn' else 'tilt'}_off_up",
+                         "_offPress": f"Sprites/UI/{'sound' if kind == 'SounBtn' else 'tilt'}_off_press"}
+
+    def switch(name, kind, x, term):
+        return obj(name, [image(None), {"type": "Button", "transition": 2}, click_sound(), swap(kind)], [
+            obj("Label", text(size=44, term=term), transform=rect((0.5, 0), pivot=(0.5, 1), pos=(0, -10), size=(420, 70))),
+        ], rect(pos=(x, 90), size=(240, 240)))
+
+    def action(name, sprite, x, term):
+        return button(name, sprite, rect(pos=(x, -200), size=(190, 190)), children=[
+            obj("Label", text(size=40, term=term), transform=rect((0.5, 0), pivot=(0.5, 1), pos=(0, -6), size=(360, 64))),
+        ])
+
+    root = window_frame("SettingsWnd", {"type": "SettingsWnd", "_close": "Panel/Close:Button",
+                                        "_rate": "Panel/Rate:Button", "_cupBtn": "Panel/Garage:Button",
+                                        "_shareBtn": "Panel/Share:Button",
+                                        "_calculatePref": "Prefabs/UI/CalcualteWnd"}, size, [
+        obj("Title", text(size=72, bold=True, term="settingsTitle"), transform=rect((0.5, 1), pivot=(0.5, 1), pos=(0, -40), size=(900, 110))),
+        switch("Sound", "SounBtn", -220, "soundLabel"),
+        switch("Tilt", "AccelerationBtn", 220, "tiltLabel"),
+        action("Garage", "Sprites/UI/btn_cup", -380, "garageLabel"),
+        action("Rate", "Sprites/UI/btn_rate", 0, "rateLabel"),
+        action("Share", "Sprites/UI/btn_share", 380, "shareLabel"),
+        close_x(size),
+    ])
+    write("Prefabs/UI/SettingsWnd", template(root))
+
+
+def gate_window():
+    size = (1100, 1060)
+    keys = []
+    # 1 2 3 4 5 / 6 7 8 9 0, big enough for a grown-up's finger, not an invitation to a child.
+    for i, digit in enumerate([1, 2, 3, 4, 5, 6, 7, 8, 9, 0]):
+        row, col = divmod(i, 5)
+        keys.append(obj(f"Key{digit}", [image("Sprites/UI/key"), {"type": "Button"}, click_sound(),
+                                         {"type": "CalculateBtn", "num": digit, "_text": f"Panel/Keys/Key{digit}/Digit:Text",
+                                          "_btn": f"Panel/Keys/Key{digit}:Button"}], [
+            obj("Digit", text(str(digit), 72, WHITE, bold=True), transform=stretch()),
+        ], rect(pos=(-400 + col * 200, 90 - row * 200), size=(170, 170))))
+    root = window_frame("CalcualteWnd", {
+        "type": "CalcualteWnd", "_expression": "Panel/Expression:Text", "_output": "Panel/Output:Text",
+        "_closeBtn": "Panel/Close:Button", "_btns": [f"Panel/Keys/Key{d}:CalculateBtn" for d in [1, 2, 3, 4, 5, 6, 7, 8, 9, 0]],
+    }, size, [
+        obj("Question", text(size=46, term="gateQuestion"), transform=rect((0.5, 1), pivot=(0.5, 1), pos=(0, -40), size=(900, 80))),
+        obj("Expression", text("", 96, INK, bold=True), transform=rect((0.5, 1), pivot=(0.5, 1), pos=(-90, -130), size=(420, 140))),
+        obj("Output", text("", 96, [0.2, 0.45, 0.85, 1], 3, bold=True), transform=rect((0.5, 1), pivot=(0, 1), pos=(130, -130), size=(260, 140))),
+        obj("Keys", [], keys, rect(pos=(0, -160), size=(1000, 420))),
+        close_x(size),
+    ])
+    write("Prefabs/UI/CalcualteWnd", template(root))
+
+
+def message_window():
+    size = (1100, 640)
+    root = window_frame("MessageWnd", {"type": "MessageWnd", "_message": "Panel/Message:Text",
+                                       "_closeBtn": "Panel/Close:Button", "_okBtn": "Panel/Ok:Button"}, size, [
+        obj("Message", text("", 56), transform=rect(pos=(0, 60), size=(900, 300))),
+        obj("Ok", [image("Sprites/UI/button", kind=1), {"type": "Button"}, click_sound()], [
+            obj("Label", text("OK", 60, WHITE, bold=True, term="ok"), transform=stretch()),
+        ], rect((0.5, 0), pivot=(0.5, 0), pos=(0, 50), size=(360, 150))),
+        close_x(size),
+    ])
+    write("Prefabs/UI/MessageWnd", template(root))
+
+
+# --- menus ---------------------------------------------------------------------------------------
+
+
+def menu_button_template(path, size):
+    root = obj("Btn", [image(None), {"type": "Button"}, click_sound(),
+                       {"type": "MenuItemBtn", "_image": ".:Image", "_btn": ".:Button"}],
+               transform=rect(size=size))
+    write(path, template(root))
+
+
+def extra_garage():
+    root = obj("Garage", [image("Sprites/UI/extra_garage"), {"type": "Button"}, click_sound(),
+                          {"type": "CupBtn", "_btn": ".:Button"}], transform=rect(size=(320, 320)))
+    write("Prefabs/UI/ExtraGarage", template(root))
+
+
+def carousel(name, children_refs, stay, offset, arrows):
+    comp = {"type": "UnlimitedScroll", "offsetElements": offset, "defaultSpeed": 0, "fadingPover": 0.9,
+            "stayOnIndex": stay}
+    if arrows:
+        comp["leftButton"] = "Canvas/Left:Button"
+        comp["rightButton"] = "Canvas/Right:Button"
+    # A transparent image takes the drags over the whole band.
+    return obj(name, [image(None, [1, 1, 1, 0]), comp], [], rect((0, 0.5), (1, 0.5), pos=(0, -40), size=(0, 520)))
+
+
+def packs_scene():
+    objects = [
+        camera([0.55, 0.82, 0.98, 1]),
+        obj("Background", [{"type": "SpriteRenderer", "sprite": "Sprites/Menu/background", "sortingOrder": -1000}]),
+        canvas("Canvas", [
+            banner_area(),
+            carousel("Scroll", [], True, 90, True),
+            button("Left", "Sprites/UI/arrow_left", rect((0, 0.5), pos=(120, -40), size=(170, 170))),
+            button("Right", "Sprites/UI/arrow_right", rect((1, 0.5), pos=(-120, -40), size=(170, 170))),
+            button("Settings", "Sprites/UI/btn_settings", rect((0, 1), pos=(110, -110), size=(170, 170))),
+        ]),
+        obj("PacksSceneController", [{"type": "PacksSceneController", "_scroll": "Canvas/Scroll:UnlimitedScroll",
+                                      "_menuItemBtnPref": "Prefabs/UI/PackBtn",
+                                      "_extraItemToScroll": ["Prefabs/UI/ExtraGarage"],
+                                      "_settWndPref": "Prefabs/UI/SettingsWnd",
+                                      "_settingBtn": "Canvas/Settings:Button"}]),
+        obj("SceneSwitcher", [{"type": "SceneSwitcher"}]),
+        music("Sounds/Music/menus"),
+    ]
+    write("Scenes/PacksScene", scene(objects))
+
+
+def items_scene():
+    objects = [
+        camera([0.55, 0.82, 0.98, 1]),
+        canvas("Canvas", [
+            obj("Background", [image(None, raycast=False)], transform=stretch()),
+            banner_area(),
+            carousel("Scroll", [], True, 70, False),
+            button("Left", "Sprites/UI/arrow_left", rect((0, 0.5), pos=(120, -40), size=(170, 170))),
+            button("Right", "Sprites/UI/arrow_right", rect((1, 0.5), pos=(-120, -40), size=(170, 170))),
+            button("Back", "Sprites/UI/btn_back", rect((0, 1), pos=(110, -110), size=(170, 170))),
+            obj("Arrows", [{"type": "UnlimScrollBtn", "_left": "Canvas/Left:Button", "_right": "Canvas/Right:Button",
+                            "_scroll": "Canvas/Scroll:UnlimitedScroll", "sec": 1.2}], transform=rect()),
+        ], order=0),
+        obj("ItemsSceneController", [{"type": "ItemsSceneController", "_bg": "Canvas/Background:Image",
+                                      "_scroll": "Canvas/Scroll:UnlimitedScroll", "_menuItemBtnPref": "Prefabs/UI/ItemBtn",
+                                      "_backBtn": "Canvas/Back:Button"}]),
+        music("Sounds/Music/menus"),
+    ]
+    write("Scenes/ItemsScene", scene(objects))
+
+
+# --- the game scene ------------------------------------------------------------------------------
+
+BALLOON_COLOURS = [
+    [0.95, 0.3, 0.3, 1], [1, 0.6, 0.7, 1],    # red balloon: red and pink bits
+    [0.3, 0.55, 0.95, 1], [0.55, 0.9, 1, 1],  # blue
+    [1, 0.85, 0.25, 1], [1, 0.6, 0.2, 1],     # yellow
+    [0.35, 0.8, 0.4, 1], [0.75, 0.95, 0.4, 1],  # green
+]
+
+
+def balloon_template():
+    root = obj("Balloon", [
+        {"type": "SpriteRenderer", "sortingLayerName": "Effects", "sortingOrder": 0},
+        {"type": "Baloon", "_spriteRender": ".:SpriteRenderer", "_particle": "Burst:ParticleSystem",
+         "_minSpeed": 0.045, "_maxSpeed": 0.075, "amplitudaMin": 0.004, "amplitudaMax": 0.012,
+         "_baloon": "Sounds/balloon_pop", "_radius": 0.9},
+    ], [obj("Burst", [{"type": "ParticleSystem", "playOnAwake": False, "duration": 0.7, "loop": False,
+                        "bursts": [{"time": 0, "count": 26}], "startLifetime": {"min": 0.35, "max": 0.7},
+                        "startSpeed": {"min": 2.5, "max": 6}, "startSize": {"min": 0.18, "max": 0.34},
+                        "gravity": 5, "endAlpha": 0, "endSize": 0.5, "sprite": "Sprites/Effects/star",
+                        "rotationSpeed": 240, "sortingLayerName": "Effects", "sortingOrder": 200}])])
+    write("Prefabs/Baloon", template(root))
+
+
+def game_scene():
+    boxes = [obj(f"Box{i}", [image("Sprites/UI/prize_box_empty", raycast=False, preserve=True)],
+                 transform=rect((0, 0.5), pos=(80 + i * 95, 0), size=(90, 90))) for i in range(5)]
+    prize = obj("PrizeBtn", [image("Sprites/UI/prize_frame", kind=1), {"type": "Button"},
+                             {"type": "PrizeBtn", "_canOpenPrize": False, "_colorBox": "Sprites/UI/prize_box_full",
+                              "_boxs": [f"Canvas/PrizeBtn/Box{i}:Image" for i in range(5)],
+                              "_clickZone": "Canvas/PrizeBtn:Button"}],
+                boxes + [obj("Cup", [image("Sprites/UI/btn_cup", raycast=False, preserve=True)],
+                             transform=rect((1, 0.5), pos=(-70, 0), size=(110, 110)))],
+                rect((1, 1), pivot=(1, 1), pos=(-30, -30), size=(640, 130)), active=False)
+    objects = [
+        camera([0.62, 0.84, 0.97, 1]),
+        obj("Background", [{"type": "SpriteRenderer", "sprite": "Sprites/Game/background", "sortingOrder": -1000}]),
+        canvas("Canvas", [
+            banner_area(),
+            button("Close", "Sprites/UI/btn_close_game", rect((0, 1), pos=(110, -110), size=(170, 170))),
+            prize,
+        ], order=100, layer="Effects"),
+        obj("Hand", [{"type": "SpriteRenderer", "sprite": "Sprites/UI/hand", "sortingLayerName": "Effects",
+                      "sortingOrder": 500}], transform=at(0, 0, 0)),
+        obj("HelpHand", [{"type": "HelpHandController", "_wait": 4, "_hand": "Hand"}]),
+        obj("Balloons", [{"type": "BalloonsControler", "count": 8, "deltaSec": 0.35,
+                          "_paloonPrefab": "Prefabs/Baloon", "_colorBaloons": BALLOON_COLOURS,
+                          "_baloonsSprites": [f"Sprites/Balloons/balloon{i}" for i in range(4)]}]),
+        obj("GameSceneController", [{"type": "GameSceneController", "_baloons": "Balloons:BalloonsControler",
+                                     "_prizeBtn": "Canvas/PrizeBtn:PrizeBtn", "_closeBtn": "Canvas/Close:Button",
+                                     "_finishSound": "Sounds/finish", "_helpHandController": "HelpHand:HelpHandController",
+                                     "_banner": "Canvas/Banner:BannerController"}]),
+        music("Sounds/Music/game"),
+    ]
+    write("Scenes/GameScene", scene(objects))
+
+
+PACKS = ["ships", "Sights", "vehicles", "animals", "space", "dinosaurs"]
+
+
+def catalogue():
+    doc = {"$type": "Data", "_packIcoFolder": "Sprites/PacksIcons", "_carData": None, "_packDatas": [
+        {"nameID": p, "_itemsIconsAtlas": p, "_bgName": p, "_items": [{"name": str(i)} for i in range(6)]}
+        for p in PACKS]}
+    write("Data", doc)
+
+
+def main():
+    catalogue()
+    settings_window()
+    gate_window()
+    message_window()
+    menu_button_template("Prefabs/UI/PackBtn", (340, 340))
+    menu_button_template("Prefabs/UI/ItemBtn", (300, 300))
+    extra_garage()
+    packs_scene()
+    items_scene()
+    balloon_template()
+    game_scene()
+
+
+if __name__ == "__main__":
+    main()
