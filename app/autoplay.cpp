@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/game_controller.h"
 #include "effects/baloon.h"
+#include "menus/menu_item_btn.h"
+#include "menus/unlimited_scroll.h"
+#include "windows/calcualte_wnd.h"
+#include "windows/settings_wnd.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/scene_object.h"
@@ -13,6 +18,7 @@
 #include "engine/input/collider.h"
 #include "engine/input/input.h"
 #include "engine/render/camera.h"
+#include "engine/render/screen.h"
 #include "puzzle/drag_parts.h"
 #include "puzzle/item_obj.h"
 #include "puzzle/item_part.h"
@@ -97,6 +103,115 @@ engine::Routine Autoplay::Swipe(engine::Vector2 from, engine::Vector2 to, float 
     }
 }
 
+namespace {
+// The screen point of a user-interface element's centre (or a world object's position).
+engine::Vector2 ScreenCentre(engine::Transform& t) {
+    engine::Vector3 w = t.Position();
+    if (engine::RectTransform* r = t.AsRect()) {
+        auto c = r->GetWorldCorners();
+        w = (c[0] + c[2]) * 0.5f;
+    }
+    engine::Camera* cam = engine::Camera::Main();
+    if (!cam) return {w.x, w.y};
+    engine::Vector3 s = cam->WorldToScreenPoint(w);
+    return {s.x, s.y};
+}
+
+engine::SceneObject* FindPath(const std::string& path) {
+    size_t slash = path.find('/');
+    engine::SceneObject* root = engine::SceneObject::Find(path.substr(0, slash));
+    if (!root || slash == std::string::npos) return root;
+    engine::Transform* t = root->GetTransform().Find(path.substr(slash + 1));
+    return t ? &t->GetSceneObject() : nullptr;
+}
+}  // namespace
+
+engine::Routine Autoplay::TapObject(const std::string& path) {
+    engine::SceneObject* o = FindPath(path);
+    if (!o || !o->ActiveInHierarchy()) {
+        engine::Log::Warning("Autoplay: nothing to tap at ", path);
+        co_return;
+    }
+    co_await Tap(ScreenCentre(o->GetTransform()));
+}
+
+engine::Routine Autoplay::PlayPacksScene() {
+    uint64_t load = engine::Scenes::LoadCount();
+    ++_packVisits;
+    UnlimitedScroll* scroll = FindFirst<UnlimitedScroll>();
+    if (!scroll) co_return;
+    engine::Ref<UnlimitedScroll> scrollRef = scroll;
+    engine::Vector2 mid = ScreenCentre(scroll->GetTransform());
+    float w = static_cast<float>(engine::Screen::Width());
+    // A swipe each way, as children do, and a look at the settings now and then.
+    co_await Swipe(mid + engine::Vector2{w * 0.2f, 0}, mid - engine::Vector2{w * 0.15f, 0}, 0.35f);
+    co_await engine::Seconds{1.2f};
+    co_await Swipe(mid - engine::Vector2{w * 0.15f, 0}, mid + engine::Vector2{w * 0.2f, 0}, 0.4f);
+    co_await engine::Seconds{1.5f};
+    if (engine::Scenes::LoadCount() != load) co_return;
+    if (_packVisits <= 2) co_await PlaySettings();
+    if (engine::Scenes::LoadCount() != load || !scrollRef) co_return;
+    // Bring the pack to play to the middle with the arrows, then tap it.
+    const auto& packs = GameController::Data().PackDatas();
+    if (packs.empty()) co_return;
+    const std::string want = packs[static_cast<size_t>(_packIndex) % packs.size()].nameID;
+    for (int step = 0; step < 12 && engine::Scenes::LoadCount() == load; ++step) {
+        engine::RectTransform* sel = scrollRef ? scrollRef->SelectedItem() : nullptr;
+        MenuItemBtn* btn = sel ? sel->GetSceneObject().GetComponent<MenuItemBtn>() : nullptr;
+        if (btn && btn->_id == want && std::fabs(sel->AnchoredPosition().x) < 40) {
+            co_await Tap(ScreenCentre(btn->GetTransform()));
+            co_return;
+        }
+        co_await TapObject("Canvas/Right");
+        co_await engine::Seconds{1.6f};
+    }
+}
+
+engine::Routine Autoplay::PlayItemsScene() {
+    uint64_t load = engine::Scenes::LoadCount();
+    if (_itemsInThisPack >= kItemsPerPack) {
+        _itemsInThisPack = 0;
+        ++_packIndex;
+        co_await engine::Seconds{0.5f};
+        co_await TapObject("Canvas/Back");
+        co_return;
+    }
+    UnlimitedScroll* scroll = FindFirst<UnlimitedScroll>();
+    co_await engine::Seconds{0.8f};
+    if (!scroll || engine::Scenes::LoadCount() != load) co_return;
+    engine::RectTransform* sel = scroll->SelectedItem();
+    if (!sel) co_return;
+    ++_itemsInThisPack;
+    co_await Tap(ScreenCentre(*sel));
+}
+
+engine::Routine Autoplay::PlaySettings() {
+    uint64_t load = engine::Scenes::LoadCount();
+    co_await TapObject("Canvas/Settings");
+    co_await engine::Seconds{0.8f};
+    if (!FindFirst<SettingsWnd>() || engine::Scenes::LoadCount() != load) co_return;
+    // Rating goes through the parental gate: the grown-up answers right the first time and
+    // wrong the second.
+    co_await TapObject("Canvas/SettingsWnd/Panel/Rate");
+    co_await engine::Seconds{0.8f};
+    co_await AnswerGate(_gateAnswers++ == 0);
+    co_await engine::Seconds{1.0f};
+    co_await TapObject("Canvas/SettingsWnd/Panel/Close");
+    co_await engine::Seconds{0.6f};
+}
+
+engine::Routine Autoplay::AnswerGate(bool right) {
+    Calculator::CalcualteWnd* gate = FindFirst<Calculator::CalcualteWnd>();
+    if (!gate) co_return;
+    int answer = right ? gate->res : (gate->res == 18 ? 17 : gate->res + 1);
+    for (int digit : {answer / 10, answer % 10}) {
+        co_await TapObject("Canvas/CalcualteWnd/Panel/Keys/Key" + std::to_string(digit));
+        co_await engine::Seconds{0.3f};
+    }
+    ++gatesAnswered;
+    engine::Log::Info("Autoplay: answered the gate ", right ? "right" : "wrong");
+}
+
 engine::Routine Autoplay::Run() {
     for (;;) {
         co_await engine::NextFrame{};
@@ -108,6 +223,12 @@ engine::Routine Autoplay::Run() {
         co_await engine::Seconds{0.6f};
         if (engine::Scenes::LoadCount() != load) continue;
         if (scene == "GameScene") co_await PlayGameScene();
+        if (scene == "PacksScene") co_await PlayPacksScene();
+        if (scene == "ItemsScene") co_await PlayItemsScene();
+        if (scene == "PrizeScene") {
+            co_await engine::Seconds{2.0f};
+            co_await TapObject("Canvas/Back");
+        }
     }
 }
 

@@ -18,12 +18,18 @@ public:
     void Awake() override;
 
     int itemsFinished = 0;
+    int gatesAnswered = 0;
     int balloonsPopped = 0;
 
 private:
     engine::Routine Run();
     engine::Routine PlayGameScene();
     engine::Routine PopBalloons();
+    engine::Routine PlayPacksScene();
+    engine::Routine PlayItemsScene();
+    engine::Routine PlaySettings();
+    engine::Routine AnswerGate(bool right);
+    engine::Routine TapObject(const std::string& path);
 
     // Gestures, in screen pixels (origin bottom-left).
     engine::Routine Tap(engine::Vector2 at);
@@ -31,6 +37,11 @@ private:
     engine::Vector2 ScreenOf(engine::Vector3 world) const;
 
     uint64_t _loads = 0;
+    int _packIndex = 0;         // the pack the child plays now
+    int _itemsInThisPack = 0;
+    int _packVisits = 0;
+    int _gateAnswers = 0;       // right first, then wrong
+    static constexpr int kItemsPerPack = 4;
 };
 
 }  // namespace app

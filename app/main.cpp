@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "app/autoplay.h"
 #include "app/demo.h"
 #include "app/game_setup.h"
 #include "app/options.h"
+#include "core/game_controller.h"
 #include "engine/audio/audio.h"
 #include "engine/backend/backend.h"
 #include "engine/core/engine.h"
@@ -102,6 +104,13 @@ int main(int argc, char** argv) {
         engine::Time::SetClock(&simulated);
     }
 
+    if (!opt.pack.empty() || !opt.item.empty()) {
+        // Straight into a scene: the choice a child would have made in the menus.
+        auto& player = GameController::PlayerData();
+        if (!opt.pack.empty()) player.SetCurrPackKey(opt.pack);
+        player.SetCurrItemKey(opt.item);
+    }
+    if (opt.autoplay) app::Autoplay::Begin(opt.seed.value_or(1));
     engine::Engine::Start(opt.startScene.empty() ? kFirstScene : opt.startScene);
     uint64_t limit = opt.frames.value_or(opt.headless ? kHeadlessDefaultFrames : 0);
     uint64_t frame = 0;

@@ -329,6 +329,23 @@ def game_scene():
     write("Scenes/GameScene", scene(objects))
 
 
+def prize_scene_for_now():
+    """Until the prize scene with its gift and cars exists: a short cheer, then back to the items."""
+    objects = [
+        camera([0.98, 0.86, 0.55, 1]),
+        canvas("Canvas", [
+            obj("Cheer", text("", 110, INK, bold=True, term="prizeSoon"), transform=rect(pos=(0, 120), size=(1700, 300))),
+            obj("Cup", [image("Sprites/UI/btn_cup", raycast=False, preserve=True)], transform=rect(pos=(0, -200), size=(360, 360))),
+            obj("Back", [image("Sprites/UI/btn_back", preserve=True), {"type": "Button"}, click_sound(),
+                         {"type": "SceneSwitchButton", "LoadSceneName": "ItemsScene"}],
+                transform=rect((0, 1), pos=(110, -110), size=(170, 170))),
+        ]),
+        obj("Sound", [{"type": "PlayItemSound", "_clipOnce": "Sounds/win", "cicleCount": 1}]),
+        music("Sounds/Music/garage"),
+    ]
+    write("Scenes/PrizeScene", scene(objects))
+
+
 PACKS = ["ships", "Sights", "vehicles", "animals", "space", "dinosaurs"]
 
 
@@ -351,6 +368,7 @@ def main():
     items_scene()
     balloon_template()
     game_scene()
+    prize_scene_for_now()
 
 
 if __name__ == "__main__":
