@@ -8,6 +8,8 @@
 #include "engine/data/component_registry.h"
 #include "engine/data/fields.h"
 #include "engine/ui/button.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/toggle.h"
 
 using engine::Field;
 
@@ -83,6 +85,39 @@ void PlaySoundOnClickButton::Start() {
 }
 
 void PlaySoundOnClickButton::OnClick() { AudioController::PlaySound(_sound, volume); }
+
+void PlaySoundOnClickSlider::Fields(engine::FieldVisitor& v) { Field(v, "_sound", _sound); }
+
+void PlaySoundOnClickSlider::Start() {
+    if (auto* s = GetComponent<engine::Slider>())
+        s->onValueChanged += engine::Handler<&PlaySoundOnClickSlider::OnValueChanged>(this);
+}
+
+void PlaySoundOnClickSlider::OnValueChanged(float) { AudioController::PlaySound(_sound, 1); }
+
+void PlaySoundOnClickToggle::Fields(engine::FieldVisitor& v) {
+    Field(v, "_sound", _sound);
+    Field(v, "_delayBeforeWork", _delayBeforeWork);
+}
+
+void PlaySoundOnClickToggle::Start() {
+    if (_delayBeforeWork <= 0)
+        Attach();
+    else
+        StartRoutine(AttachLater());
+}
+
+engine::Routine PlaySoundOnClickToggle::AttachLater() {
+    co_await engine::Seconds{_delayBeforeWork};
+    Attach();
+}
+
+void PlaySoundOnClickToggle::Attach() {
+    if (auto* t = GetComponent<engine::Toggle>())
+        t->onValueChanged += engine::Handler<&PlaySoundOnClickToggle::OnValueChanged>(this);
+}
+
+void PlaySoundOnClickToggle::OnValueChanged(bool) { AudioController::PlaySound(_sound, 1); }
 
 void PlaySoundDiffOnClickButton::Fields(engine::FieldVisitor& v) { Field(v, "_pathSound", _pathSound); }
 
@@ -180,6 +215,8 @@ void PlaySound::OnDestroy() {
 void RegisterSoundTriggerComponents() {
     engine::ComponentRegistry::Register<PlayItemSound>("PlayItemSound");
     engine::ComponentRegistry::Register<PlaySoundOnClickButton>("PlaySoundOnClickButton");
+    engine::ComponentRegistry::Register<PlaySoundOnClickSlider>("PlaySoundOnClickSlider");
+    engine::ComponentRegistry::Register<PlaySoundOnClickToggle>("PlaySoundOnClickToggle");
     engine::ComponentRegistry::Register<PlaySoundEnableDisable>("PlaySoundEnableDisable");
     engine::ComponentRegistry::Register<PlaySoundOnEmitParticlySystem>("PlaySoundOnEmitParticlySystem");
     engine::ComponentRegistry::Register<PlaySoundRandomInterval>("PlaySoundRandomInterval");

@@ -44,6 +44,31 @@ public:
     void OnClick();
 };
 
+class PlaySoundOnClickSlider : public engine::Component {
+public:
+    std::shared_ptr<engine::AudioClip> _sound;
+    const char* TypeName() const override { return "PlaySoundOnClickSlider"; }
+    void Fields(engine::FieldVisitor& v) override;
+    void Start() override;
+    void OnValueChanged(float value);
+};
+
+// Ticks on every change of the toggle, but only once _delayBeforeWork seconds have passed
+// since the scene started: the scene's own restoring of saved states stays silent.
+class PlaySoundOnClickToggle : public engine::Component {
+public:
+    std::shared_ptr<engine::AudioClip> _sound;
+    float _delayBeforeWork = 0;
+    const char* TypeName() const override { return "PlaySoundOnClickToggle"; }
+    void Fields(engine::FieldVisitor& v) override;
+    void Start() override;
+    void OnValueChanged(bool on);
+
+private:
+    engine::Routine AttachLater();
+    void Attach();
+};
+
 class PlaySoundEnableDisable : public engine::Component {
 public:
     std::shared_ptr<engine::AudioClip> _enable;

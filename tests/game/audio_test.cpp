@@ -6,6 +6,8 @@
 #include "engine/core/scene_object.h"
 #include "engine/data/preferences.h"
 #include "engine/data/resource_store.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/toggle.h"
 #include "game_fixture.h"
 
 using namespace engine;
@@ -207,6 +209,33 @@ TEST_F(Sound, RandomIntervalIsSilentWhenTheSceneStartsMuted) {
     runner.RunFor(5, 0.1f);
     // Only the music source lives on the controller's object: no one-shot was made.
     EXPECT_EQ(AudioController::_gameObject->GetComponents<AudioSource>().size(), 1u);
+}
+
+// A toggle restored by its scene in the first moments stays silent; a later tap ticks. A slider
+// ticks on every change.
+TEST_F(Sound, ToggleTicksOnlyAfterItsDelaySliderOnEveryChange) {
+    auto oneShots = [] { return AudioController::_gameObject->GetComponents<AudioSource>().size() - 1; };
+    auto* obj = SceneObject::Create("switch");
+    auto* t = obj->AddComponent<Toggle>();
+    auto* ts = obj->AddComponent<PlaySoundOnClickToggle>();
+    ts->_sound = c;
+    ts->_delayBeforeWork = 0.5f;
+    runner.Frame();
+    t->SetIsOn(true);
+    runner.RunFor(0.3f, 0.1f);
+    EXPECT_EQ(oneShots(), 0u);
+    runner.RunFor(0.4f, 0.1f);
+    t->SetIsOn(false);
+    EXPECT_EQ(oneShots(), 1u);
+
+    auto* vol = SceneObject::Create("volume");
+    auto* s = vol->AddComponent<Slider>();
+    vol->AddComponent<PlaySoundOnClickSlider>()->_sound = d;
+    runner.Frame();
+    s->SetValue(0.5f);
+    s->SetValue(0.7f);
+    s->SetValue(0.7f);  // no change, no tick
+    EXPECT_EQ(oneShots(), 3u);
 }
 
 }  // namespace
