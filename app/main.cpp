@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
 
     engine::Services::SetExternalAllowed(!opt.noExternal);
     engine::Services::Emplace<engine::DesktopDeviceInfo>(
-        engine::DeviceSettings{opt.lang, "", "by.kobbly.constructor", kAppVersion});
+        engine::DeviceSettings{opt.lang, "", "by.tarvelo.constructor", kAppVersion});
     if (!opt.lang.empty() && !engine::Services::Localization().SetLanguage(opt.lang))
         engine::Log::Warning("--lang ", opt.lang, " is not a language code; the environment's is used");
     // Off screen there is no one to hear: the silent backend keeps time with the game.

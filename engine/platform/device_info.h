@@ -30,7 +30,7 @@ public:
 struct DeviceSettings {
     std::string language;  // --lang; empty: the environment's
     std::string region;    // empty: the locale's
-    std::string appId = "by.kobbly.constructor";
+    std::string appId = "by.tarvelo.constructor";
     std::string appVersion = "1.0";
 };
 
@@ -72,7 +72,7 @@ public:
     bool InternetReachable() override { return internet; }
 
     std::string language = "en", region = "US", model = "Test PC", os = "Test OS 1.0";
-    std::string appId = "by.kobbly.constructor", appVersion = "1.0";
+    std::string appId = "by.tarvelo.constructor", appVersion = "1.0";
     float dpi = 96;
     int memoryMB = 4096;
     bool internet = true;

@@ -47,7 +47,7 @@ using Calculator::CalculateBtn;
 
 namespace {
 
-const char* kGameLink = "https://play.google.com/store/apps/details?id=by.kobbly.constructor";
+const char* kGameLink = "https://play.google.com/store/apps/details?id=by.tarvelo.constructor";
 
 // The gate: a question, the typed number, a close button and the ten digit keys.
 std::string GateTemplate() {

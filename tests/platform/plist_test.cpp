@@ -31,7 +31,7 @@ constexpr const char* kAnswer = R"(<?xml version="1.0" encoding="UTF-8"?>
     <key>game</key>
     <dict>
         <key>id</key>
-        <string>by.kobbly.trucks</string>
+        <string>by.tarvelo.trucks</string>
         <key>order</key>
         <integer>3</integer>
         <key>empty</key>
@@ -60,7 +60,7 @@ TEST(Plist, ReadsARealisticAnswer) {
     EXPECT_EQ(*root["icon"].Data(), std::string("\x89PNG\r\n\x1a\n", 8));
     EXPECT_TRUE(*root["enabled"].Boolean());
     EXPECT_DOUBLE_EQ(*root["ratio"].Real(), 0.75);
-    EXPECT_EQ(*root["game"]["id"].String(), "by.kobbly.trucks");
+    EXPECT_EQ(*root["game"]["id"].String(), "by.tarvelo.trucks");
     EXPECT_EQ(*root["game"]["order"].Integer(), 3);
     EXPECT_EQ(*root["game"]["empty"].Data(), "");
     auto list = root["list"].Array();

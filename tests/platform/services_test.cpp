@@ -48,14 +48,14 @@ TEST(DeviceInfo, SettingsComeFirstThenTheMachine) {
     DesktopDeviceInfo fromEnv;
     EXPECT_EQ(fromEnv.SystemLanguage(), "en");
     EXPECT_EQ(fromEnv.RegionCode(), "GB");
-    EXPECT_EQ(fromEnv.AppId(), "by.kobbly.constructor");
+    EXPECT_EQ(fromEnv.AppId(), "by.tarvelo.constructor");
     EXPECT_FLOAT_EQ(fromEnv.ScreenDpi(), 96);
     fromEnv.SetScreenDpi(144);
     fromEnv.SetScreenDpi(-1);
     fromEnv.SetScreenDpi(NAN);
     EXPECT_FLOAT_EQ(fromEnv.ScreenDpi(), 144);
 
-    DesktopDeviceInfo set(DeviceSettings{"ru", "by", "by.kobbly.other", "2.5"});
+    DesktopDeviceInfo set(DeviceSettings{"ru", "by", "by.tarvelo.other", "2.5"});
     EXPECT_EQ(set.SystemLanguage(), "ru");
     EXPECT_EQ(set.RegionCode(), "BY");
     EXPECT_EQ(set.AppVersion(), "2.5");

@@ -20,7 +20,7 @@ TEST(UrlRefusal, OnlyAllowedSchemesWithTheirPartsPass) {
         "http://example.com",
         "HTTPS://Example.com/Path",
         "mailto:help@example.com?subject=Cars&body=Hello there",
-        "market://details?id=by.kobbly.constructor",
+        "market://details?id=by.tarvelo.constructor",
     };
     for (const char* url : allowed) EXPECT_EQ(UrlRefusal(url), "") << url;
 

@@ -1,0 +1,109 @@
+// Choosing in the shipped menus with taps: which pack and item each menu shows in the middle,
+// and the carousel standing still under the settings window and its gate.
+
+#include <cmath>
+#include <string>
+
+#include "menus/menu_item_btn.h"
+#include "menus/unlimited_scroll.h"
+#include "windows/calcualte_wnd.h"
+#include "windows/settings_wnd.h"
+#include "real_game.h"
+
+namespace {
+
+using namespace e2e;
+
+class Menus : public ::testing::Test, public RealGame {
+protected:
+    // The id of the button in the middle of the carousel.
+    std::string Centred() {
+        UnlimitedScroll* s = FindFirst<UnlimitedScroll>();
+        engine::RectTransform* sel = s ? s->SelectedItem() : nullptr;
+        MenuItemBtn* b = sel ? sel->GetSceneObject().GetComponent<MenuItemBtn>() : nullptr;
+        return b ? b->_id : "";
+    }
+    // Brings the button with this id to the middle and taps it there.
+    void Choose(const std::string& id) {
+        UnlimitedScroll* s = FindFirst<UnlimitedScroll>();
+        ASSERT_NE(s, nullptr);
+        for (engine::RectTransform* e : s->Childs())
+            if (auto* b = e->GetSceneObject().GetComponent<MenuItemBtn>(); b && b->_id == id) {
+                s->SkipToImmediately(e);
+                runner.Frame();
+                Tap(ScreenCentre(*e));
+                runner.RunFor(0.5f);
+                return;
+            }
+        FAIL() << "no button " << id;
+    }
+};
+
+TEST_F(Menus, EachMenuCentresTheChildsLastChoice) {
+    const auto& packs = GameController::Data().PackDatas();
+    ASSERT_GE(packs.size(), 3u);
+    const std::string first = packs[0].nameID, b = packs[1].nameID, c = packs[2].nameID;
+
+    Start("PacksScene");
+    EXPECT_EQ(Centred(), first) << "a first start shows the first pack";
+    Choose(b);
+    ASSERT_EQ(engine::Scenes::ActiveName(), "ItemsScene");
+    EXPECT_EQ(Centred(), packs[1].Items()[0].name);
+
+    // An item played and left: the item menu comes back on it.
+    const std::string item = packs[1].Items()[3].name;
+    Choose(item);
+    ASSERT_EQ(engine::Scenes::ActiveName(), "GameScene");
+    ASSERT_TRUE(TapPath("Canvas/Close"));
+    runner.RunFor(0.5f);
+    ASSERT_EQ(engine::Scenes::ActiveName(), "ItemsScene");
+    EXPECT_EQ(Centred(), item);
+
+    // Back in the pack menu the chosen pack is in the middle; the same pack keeps its item.
+    ASSERT_TRUE(TapPath("Canvas/Back"));
+    runner.RunFor(0.5f);
+    ASSERT_EQ(engine::Scenes::ActiveName(), "PacksScene");
+    EXPECT_EQ(Centred(), b);
+    Choose(b);
+    EXPECT_EQ(Centred(), item);
+
+    // Another pack starts on its first item.
+    ASSERT_TRUE(TapPath("Canvas/Back"));
+    runner.RunFor(0.5f);
+    Choose(c);
+    ASSERT_EQ(engine::Scenes::ActiveName(), "ItemsScene");
+    EXPECT_EQ(Centred(), packs[2].Items()[0].name);
+
+    // The choice outlives a restart.
+    EXPECT_EQ(GameController::PlayerData().CurrPackKey(), std::optional<std::string>(c));
+}
+
+TEST_F(Menus, TheCarouselStandsStillUnderTheSettingsAndTheGate) {
+    Start("PacksScene");
+    UnlimitedScroll* scroll = FindFirst<UnlimitedScroll>();
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_TRUE(TapPath("Canvas/Settings"));
+    runner.RunFor(0.5f);
+    ASSERT_NE(FindFirst<SettingsWnd>(), nullptr);
+    EXPECT_TRUE(scroll->freez);
+    ASSERT_TRUE(TapPath("Canvas/SettingsWnd/Panel/Rate"));
+    runner.RunFor(0.5f);
+    ASSERT_NE(FindFirst<Calculator::CalcualteWnd>(), nullptr);
+    EXPECT_TRUE(scroll->freez);
+    // A swipe on the strip under the windows moves nothing.
+    float before = scroll->SelectedItem()->AnchoredPosition().x;
+    Drag({200, 200}, {900, 220});
+    runner.RunFor(1.0f);
+    EXPECT_NEAR(scroll->SelectedItem()->AnchoredPosition().x, before, 0.5f);
+    // Closing the gate leaves the settings open and the carousel frozen; closing those frees it.
+    ASSERT_TRUE(TapPath("Canvas/CalcualteWnd/Panel/Close"));
+    runner.RunFor(0.5f);
+    EXPECT_EQ(FindFirst<Calculator::CalcualteWnd>(), nullptr);
+    EXPECT_TRUE(scroll->freez);
+    ASSERT_TRUE(TapPath("Canvas/SettingsWnd/Panel/Close"));
+    runner.RunFor(0.5f);
+    EXPECT_EQ(FindFirst<SettingsWnd>(), nullptr);
+    EXPECT_FALSE(scroll->freez);
+}
+
+}  // namespace

@@ -1,0 +1,27 @@
+# Runs the program headless through a few scenes and checks what it leaves behind.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK}/shots ${WORK}/data)
+execute_process(
+  COMMAND ${PROGRAM} --headless --autoplay --seed 3 --frames 2400 --no-external
+          --data-dir ${WORK}/data --screenshots ${WORK}/shots
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the program exited with ${rc}\n${out}\n${err}")
+endif()
+string(FIND "${out}${err}" "stopped cleanly" clean)
+if(clean EQUAL -1)
+  message(FATAL_ERROR "the program did not report a clean stop\n${out}\n${err}")
+endif()
+string(REGEX MATCHALL "\\[error\\][^\n]*" errors "${out}${err}")
+if(errors)
+  message(FATAL_ERROR "the program logged errors:\n${errors}")
+endif()
+foreach(scene PacksScene ItemsScene GameScene)
+  file(GLOB shots ${WORK}/shots/*-${scene}.png)
+  if(NOT shots)
+    message(FATAL_ERROR "no screenshot of ${scene}")
+  endif()
+endforeach()
+if(NOT EXISTS ${WORK}/data/constructor.log)
+  message(FATAL_ERROR "no log file in the data folder")
+endif()
