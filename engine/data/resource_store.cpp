@@ -1,5 +1,7 @@
 #include "engine/data/resource_store.h"
 
+#include <algorithm>
+
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -171,7 +173,9 @@ std::vector<std::shared_ptr<void>> ResourceStore::LoadAllErased(std::type_index 
     if (lit == s.loaders.end()) return out;
     std::vector<std::string> paths;
     for (auto& e : s.entries)
-        if (UnderFolder(e.path, folder) && Accepts(lit->second, e)) paths.push_back(e.path);
+        if (UnderFolder(e.path, folder) && Accepts(lit->second, e) &&
+            std::find(paths.begin(), paths.end(), e.path) == paths.end())
+            paths.push_back(e.path);
     for (auto& p : paths)
         if (auto r = LoadErased(type, p, "", false)) out.push_back(std::move(r));
     return out;

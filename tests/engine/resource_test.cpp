@@ -28,7 +28,7 @@ class Resources : public ::testing::Test {
 protected:
     void SetUp() override {
         ResourceStore::RegisterJsonAsset<Config>("Config");
-        ResourceStore::RegisterLoader<Blob>({"bin"}, [](const ResourceEntry& e) {
+        ResourceStore::RegisterLoader<Blob>({"bin", "txt"}, [](const ResourceEntry& e) {
             auto b = std::make_shared<Blob>();
             b->bytes = ResourceStore::ReadBytes(e).value_or("");
             return b;
@@ -64,8 +64,10 @@ TEST_F(Resources, ManifestGivesAStableFolderOrder) {
     std::ofstream(root / "manifest.json") << R"({"resources":[
         {"path":"Wheels/wheel00","file":"Wheels/wheel00.bin","kind":"bin"},
         {"path":"Wheels/wheel01","file":"Wheels/wheel01.bin","kind":"bin"},
+        {"path":"Wheels/wheel01","file":"Wheels/wheel01.txt","kind":"txt"},
         {"path":"Wheels/wheel02","file":"Wheels/wheel02.bin","kind":"bin"}]})";
     ASSERT_TRUE(ResourceStore::SetRoot(root));
+    // A path the loader takes in two kinds of file is still one resource.
     auto all = ResourceStore::LoadAll<Blob>("Wheels");
     ASSERT_EQ(all.size(), 3u);
     EXPECT_EQ(all[0]->bytes, "wheel00");
