@@ -302,6 +302,9 @@ TEST(Zones, AutoAreasReachTheEdgesAndLeaveThePictureClear) {
             EXPECT_LE(r.x + r.w, half + 1e-9);
             EXPECT_GE(r.y, -6.4);
             EXPECT_LE(r.y + r.h, 5.4 + 1e-9);  // clear of the banner
+            // Clear of the button home in the top-left corner.
+            bool underButton = r.x < -half + 2.0 && r.y + r.h > 6.4 - 2.0;
+            EXPECT_FALSE(underButton);
             bool overlaps = r.x < picture.x1 && r.x + r.w > picture.x0 && r.y < picture.y1 && r.y + r.h > picture.y0;
             EXPECT_FALSE(overlaps);
             EXPECT_GE(r.h, 2.2 - 0.2);

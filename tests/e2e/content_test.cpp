@@ -24,6 +24,7 @@ struct ScreenSize {
     int width, height;
     const char* name;
 };
+void PrintTo(const ScreenSize& s, std::ostream* os) { *os << s.width << "x" << s.height; }
 
 class Content : public ::testing::TestWithParam<ScreenSize> {
 protected:
@@ -84,6 +85,11 @@ TEST_P(Content, EveryItemScattersOnScreenClearOfTheBannerAndIsSolvedByDragging) 
             BannerController* banner = BannerController::instance.Get();
             ASSERT_NE(banner, nullptr);
             engine::Rect bannerRect = banner->AdmobBannerWorldSize();
+            // The button that leaves the game: a part under it could not be picked up.
+            auto* ctl = FindFirst<GameSceneController>();
+            ASSERT_TRUE(ctl && ctl->_closeBtn);
+            auto corners = ctl->_closeBtn->GetSceneObject().GetRectTransform()->GetWorldCorners();
+            engine::Rect closeRect = engine::Rect::MinMax(corners[0].x, corners[0].y, corners[2].x, corners[2].y);
 
             std::vector<ItemPart*> parts = item->Parts();
             ASSERT_GE(parts.size(), 3u);
@@ -95,6 +101,7 @@ TEST_P(Content, EveryItemScattersOnScreenClearOfTheBannerAndIsSolvedByDragging) 
                 EXPECT_TRUE(Inside(b, view, 0.05f)) << "part at " << b.x << "," << b.y << " size " << b.width
                                                      << "x" << b.height;
                 EXPECT_FALSE(Overlap(b, bannerRect, 0.05f)) << "part under the banner";
+                EXPECT_FALSE(Overlap(b, closeRect, 0.05f)) << "part under the close button";
                 EXPECT_FALSE(p->IsFinish());
             }
 

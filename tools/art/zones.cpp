@@ -44,18 +44,22 @@ std::vector<ZoneSource> AutoZones(const Box& picture, size_t parts, const std::s
         throw ArtError(what + ": the picture reaches under the banner (top at y = " + std::to_string(picture.y1) + ")");
 
     std::vector<ZoneSource> zones;
-    double sideH = (top + kHalfHeight) / kZonesPerSide;
-    for (int side = 0; side < 2; ++side)
+    for (int side = 0; side < 2; ++side) {
+        // The left column starts below the button that leaves the game, which sits in the
+        // screen's top-left corner whatever its width.
+        double sideTop = side == 0 ? kHalfHeight - kCloseButtonDepth : top;
+        double sideH = (sideTop + kHalfHeight) / kZonesPerSide;
         for (int k = 0; k < kZonesPerSide; ++k) {
             ZoneSource z;
             // Top to bottom, so that the areas come in reading order.
-            double y = top - (k + 1) * sideH;
+            double y = sideTop - (k + 1) * sideH;
             z.position = {side == 0 ? -Round(inner) : Round(inner), Round(y)};
             z.direction = {side == 0 ? -1.0 : 1.0, 1};
             z.marginTopRight = z.marginBottomLeft = {kMargin, kMargin};
             z.size = {0, Round(sideH)};
             zones.push_back(z);
         }
+    }
     double rowTop = picture.y0 - kGapToPicture;
     double rowH = std::min(kRowMaxHeight, rowTop + kHalfHeight);
     if (rowH >= kRowMinHeight) {

@@ -11,6 +11,7 @@ namespace art {
 // The game's screen, as its camera sees it.
 constexpr double kHalfHeight = 6.4;       // orthographic half-height
 constexpr double kBannerHeight = 1.0;     // the top of the screen that the ad banner takes
+constexpr double kCloseButtonDepth = 2.1; // the top-left corner that the button home takes
 constexpr double kNarrowHalfWidth = 6.4 * 4 / 3;  // 4:3, the narrowest screen we plan for
 constexpr double kMinSideWidth = 2.5;     // side areas at least this wide on that screen
 
