@@ -344,8 +344,8 @@ TEST_F(Pack, AtlasAndSpriteRectanglesLieInsideTheirTextures) {
     std::vector<std::string> names;
     for (auto& s : icons["sprites"]) {
         names.push_back(s["name"]);
-        EXPECT_EQ(s["rect"][2], 256);
-        EXPECT_EQ(s["rect"][3], 256);
+        EXPECT_EQ(s["rect"][2], art::kIconSize);
+        EXPECT_EQ(s["rect"][3], art::kIconSize);
     }
     EXPECT_EQ(names, (std::vector<std::string>{"0_icon", "1_icon", "2_icon", "3_icon", "4_icon", "5_icon"}));
     EXPECT_TRUE(engine::ResourceStore::Load<engine::SpriteAtlas>("Sprites/ItemsIcons/ships"));

@@ -3,8 +3,11 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "menus/menu_item_btn.h"
+#include "engine/render/texture.h"
+#include "engine/ui/graphic.h"
 #include "menus/unlimited_scroll.h"
 #include "windows/calcualte_wnd.h"
 #include "windows/settings_wnd.h"
@@ -76,6 +79,35 @@ TEST_F(Menus, EachMenuCentresTheChildsLastChoice) {
 
     // The choice outlives a restart.
     EXPECT_EQ(GameController::PlayerData().CurrPackKey(), std::optional<std::string>(c));
+}
+
+TEST_F(Menus, EveryPackAndItemButtonShowsItsPicture) {
+    Start("PacksScene");
+    const auto& packs = GameController::Data().PackDatas();
+    auto pictures = [&] {
+        std::vector<std::string> seen;
+        for (engine::RectTransform* e : FindFirst<UnlimitedScroll>()->Childs())
+            if (auto* b = e->GetSceneObject().GetComponent<MenuItemBtn>()) {
+                engine::Image* img = b->_image.Get();
+                EXPECT_TRUE(img && img->sprite) << "button " << b->_id << " has no picture";
+                if (img && img->sprite) seen.push_back(img->sprite->Name());
+            }
+        return seen;
+    };
+    std::vector<std::string> cards = pictures();
+    ASSERT_EQ(cards.size(), packs.size());
+    for (size_t i = 0; i < packs.size(); ++i) EXPECT_EQ(cards[i], packs[i].nameID);
+    for (const auto& pack : packs) {
+        SCOPED_TRACE(pack.nameID);
+        GameController::PlayerData().SetCurrPackKey(pack.nameID);
+        Load("ItemsScene");
+        std::vector<std::string> icons = pictures();
+        ASSERT_EQ(icons.size(), pack.Items().size());
+        for (size_t i = 0; i < icons.size(); ++i) EXPECT_EQ(icons[i], pack.Items()[i].name + "_icon");
+        // The menu's backdrop is the pack's own.
+        auto* ctl = FindFirst<ItemsSceneController>();
+        ASSERT_TRUE(ctl && ctl->_bg && ctl->_bg->sprite);
+    }
 }
 
 TEST_F(Menus, TheCarouselStandsStillUnderTheSettingsAndTheGate) {

@@ -34,7 +34,10 @@ TEST_F(Play, AChildFinishesEightItemsOfTwoPacksAndTheFifthWinsThePrize) {
     ASSERT_TRUE(bot);
     EXPECT_GE(bot->itemsFinished, 8);
     EXPECT_GE(packsPlayed.size(), 2u);
-    EXPECT_GE(bot->gatesAnswered, 1);
+    // The grown-up's right answer to the gate opened the store page once, the wrong one nothing.
+    ASSERT_GE(bot->gatesAnswered, 2);
+    ASSERT_EQ(urls->opened.size(), 1u);
+    EXPECT_NE(urls->opened[0].find("&utm_source=Rate"), std::string::npos);
     EXPECT_GE(bot->balloonsPopped, 1);
 
     // Every finished item goes back to the item menu, but the fifth opens the prize scene,

@@ -17,6 +17,8 @@
 #include "engine/core/world.h"
 #include "engine/input/collider.h"
 #include "engine/input/input.h"
+#include "engine/platform/services.h"
+#include "engine/platform/url_opener.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_module.h"
 #include "engine/testing/test_runner.h"
@@ -72,6 +74,8 @@ public:
         engine::InstallRenderModule();
         engine::NullBackend::Install(width, height);
         engine::Audio::Init(engine::AudioOptions::Silent());
+        // Links the game opens are recorded, never handed to a browser.
+        urls = &engine::Services::Emplace<engine::FakeUrlOpener>();
         app::RegisterGameTypes();
         app::RegisterStartupHooks();
     }
@@ -115,6 +119,7 @@ public:
     }
 
     engine::TestRunner runner;
+    engine::FakeUrlOpener* urls = nullptr;
 };
 
 }  // namespace e2e

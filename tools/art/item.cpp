@@ -15,7 +15,7 @@ namespace {
 constexpr double kColliderTolerance = 1.5;  // pixels
 constexpr double kSilhouetteTolerance = 0.3;
 constexpr double kMinPartSide = 0.75, kMinPartLong = 0.95;  // small fingers
-constexpr int kIconMargin = 12;
+constexpr int kIconMargin = 18;
 
 const char* const kLayers[] = {"Default", "FinishItem", "DragItem", "Effects"};
 

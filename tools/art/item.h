@@ -46,7 +46,7 @@ struct BuiltItem {
     std::vector<std::string> warnings;
 };
 
-constexpr int kIconSize = 256;
+constexpr int kIconSize = 384;  // big enough for a small finger in the item menu
 
 BuiltItem BuildItem(const ItemSource& src, const PictureIndex& pictures);
 

@@ -131,6 +131,60 @@ void AddAtlas(BuildResult& r, const std::string& atlasPath, const std::vector<At
                                Dump(SpriteJson(tex, sprites[i], packed.rects[i])), std::nullopt});
 }
 
+// The pack menu's cards: the card picture with the pack's cover items drawn into its window,
+// the first large in the middle and up to two more small in front at the lower corners.
+std::pair<std::string, std::vector<AtlasSprite>> BuildPackCards(const Json& doc, const std::string& file,
+                                                                const std::map<std::string, Image>& pictureImages,
+                                                                const std::map<std::string, Image>& itemIcons) {
+    auto text = [&](const Json& j, const char* key) {
+        if (!j.contains(key) || !j[key].is_string()) throw ArtError(file + ": \"" + key + "\" must be a text");
+        return j[key].get<std::string>();
+    };
+    for (auto& [k, v] : doc.items())
+        if (k != "comment" && k != "atlas" && k != "card" && k != "window" && k != "packs")
+            throw ArtError(file + ": unknown member \"" + k + "\"");
+    std::string atlas = text(doc, "atlas");
+    std::string cardPath = text(doc, "card");
+    auto card = pictureImages.find(cardPath);
+    if (card == pictureImages.end()) throw ArtError(file + ": no picture makes the card " + cardPath);
+    const Json& win = doc.contains("window") ? doc["window"] : Json();
+    if (!win.is_array() || win.size() != 4 || !std::all_of(win.begin(), win.end(), [](const Json& n) { return n.is_number(); }))
+        throw ArtError(file + ": \"window\" must be [x, y, width, height] in the card's pixels from its top-left");
+    double wx = win[0], wy = win[1], ww = win[2], wh = win[3];
+    if (!doc.contains("packs") || !doc["packs"].is_array() || doc["packs"].empty())
+        throw ArtError(file + ": \"packs\" must list the packs");
+    std::vector<AtlasSprite> cards;
+    for (const Json& p : doc["packs"]) {
+        std::string name = text(p, "name");
+        if (!p.contains("cover") || !p["cover"].is_array() || p["cover"].empty() || p["cover"].size() > 3)
+            throw ArtError(file + ": pack '" + name + "': \"cover\" must list one to three of its items");
+        AtlasSprite s;
+        s.name = name;
+        s.img = card->second;
+        std::vector<const Image*> icons;
+        for (const Json& key : p["cover"]) {
+            if (!key.is_string()) throw ArtError(file + ": pack '" + name + "': cover items are item keys");
+            auto icon = itemIcons.find(name + "/" + key.get<std::string>());
+            if (icon == itemIcons.end())
+                throw ArtError(file + ": pack '" + name + "' has no item '" + key.get<std::string>() + "'");
+            icons.push_back(&icon->second);
+        }
+        // The large one a little up when companions stand in front of it.
+        double big = icons.size() > 1 ? 0.86 : 0.96;
+        double bigScale = std::min(ww, wh) * big / kIconSize;
+        double lift = icons.size() > 1 ? wh * 0.08 : 0;
+        DrawScaled(s.img, *icons[0], wx + (ww - kIconSize * bigScale) / 2, wy + (wh - kIconSize * bigScale) / 2 - lift,
+                   bigScale);
+        double smallScale = std::min(ww, wh) * 0.42 / kIconSize;
+        for (size_t i = 1; i < icons.size(); ++i) {
+            double x = i == 1 ? wx - ww * 0.02 : wx + ww * 1.02 - kIconSize * smallScale;
+            DrawScaled(s.img, *icons[i], x, wy + wh * 1.02 - kIconSize * smallScale, smallScale);
+        }
+        cards.push_back(std::move(s));
+    }
+    return {atlas, std::move(cards)};
+}
+
 }  // namespace
 
 BuildResult BuildAll(const std::string& assetsDir, int jobs) {
@@ -167,6 +221,7 @@ BuildResult BuildAll(const std::string& assetsDir, int jobs) {
         }
     });
     PictureIndex pictures;
+    std::map<std::string, Image> pictureImages;
     std::map<std::string, std::vector<AtlasSprite>> atlases;
     for (auto& job : pics) {
         r.warnings.insert(r.warnings.end(), job.warnings.begin(), job.warnings.end());
@@ -185,6 +240,7 @@ BuildResult BuildAll(const std::string& assetsDir, int jobs) {
         pictures[p.output] = {p.width, p.height};
         // A picture of its own needs no copied edges: the texture's edge is the tile's.
         Image img = s.img.Crop(s.marginX, 0, s.img.width - 2 * s.marginX, s.img.height);
+        pictureImages[p.output] = img;
         if (p.pivot || p.border) {
             std::array<int, 4> rect{0, 0, img.width, img.height};
             r.files.push_back({p.output + ".json", Dump(SpriteJson(FileName(p.output) + ".png", s, rect)), std::nullopt});
@@ -233,6 +289,7 @@ BuildResult BuildAll(const std::string& assetsDir, int jobs) {
     });
 
     std::map<std::string, std::vector<AtlasSprite>> packIcons;
+    std::map<std::string, Image> itemIcons;  // by pack/key
     for (auto& j : items) {
         r.errors.insert(r.errors.end(), j.errors.begin(), j.errors.end());
         if (!j.built) continue;
@@ -245,10 +302,19 @@ BuildResult BuildAll(const std::string& assetsDir, int jobs) {
         AtlasSprite icon;
         icon.name = j.key + "_icon";
         icon.img = b.icon;
+        itemIcons[j.pack + "/" + j.key] = b.icon;
         packIcons[j.pack].push_back(std::move(icon));
     }
     for (auto& [pack, icons] : packIcons)
         guard(pack, [&] { AddAtlas(r, "Sprites/ItemsIcons/" + pack, icons, false); });
+
+    if (fs::exists(root / "packs.json")) {
+        std::string file = (root / "packs.json").generic_string();
+        guard(file, [&] {
+            auto [path, cards] = BuildPackCards(ReadJsonFile(file), file, pictureImages, itemIcons);
+            AddAtlas(r, path, cards, false);
+        });
+    }
 
     // Templates written as they are, once they read as templates.
     for (auto& f : JsonFiles(root / "templates", true)) {

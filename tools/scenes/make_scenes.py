@@ -255,7 +255,9 @@ def items_scene():
     objects = [
         camera([0.55, 0.82, 0.98, 1]),
         canvas("Canvas", [
-            obj("Background", [image(None, raycast=False)], transform=stretch()),
+            # The backdrop keeps its shape: as tall as the canvas and as wide as the widest
+            # screen we plan for, cut at the sides on narrower ones.
+            obj("Background", [image(None, raycast=False)], transform=rect(size=(2700, 1280))),
             banner_area(),
             carousel("Scroll", [], True, 70, False),
             button("Left", "Sprites/UI/arrow_left", rect((0, 0.5), pos=(120, -40), size=(170, 170))),
