@@ -8,6 +8,7 @@
 #include "menus/menu_item_btn.h"
 #include "engine/render/texture.h"
 #include "engine/ui/graphic.h"
+#include "engine/platform/share_sheet.h"
 #include "menus/unlimited_scroll.h"
 #include "windows/calcualte_wnd.h"
 #include "windows/settings_wnd.h"
@@ -108,6 +109,26 @@ TEST_F(Menus, EveryPackAndItemButtonShowsItsPicture) {
         auto* ctl = FindFirst<ItemsSceneController>();
         ASSERT_TRUE(ctl && ctl->_bg && ctl->_bg->sprite);
     }
+}
+
+TEST_F(Menus, SharingPassesTheGateAndHandsOverTheShippedPicture) {
+    auto& sheet = engine::Services::Emplace<engine::FakeShareSheet>();
+    Start("PacksScene");
+    ASSERT_TRUE(TapPath("Canvas/Settings"));
+    runner.RunFor(0.5f);
+    ASSERT_TRUE(TapPath("Canvas/SettingsWnd/Panel/Share"));
+    runner.RunFor(0.5f);
+    auto* gate = FindFirst<Calculator::CalcualteWnd>();
+    ASSERT_NE(gate, nullptr);
+    for (int digit : {gate->res / 10, gate->res % 10}) {
+        ASSERT_TRUE(TapPath("Canvas/CalcualteWnd/Panel/Keys/Key" + std::to_string(digit)));
+        runner.RunFor(0.2f);
+    }
+    ASSERT_EQ(sheet.shared.size(), 1u);
+    EXPECT_EQ(sheet.shared[0].fileName, "Image.png");
+    EXPECT_EQ(sheet.shared[0].pngBytes.substr(1, 3), "PNG");
+    EXPECT_NE(sheet.shared[0].text.find("\nhttps://"), std::string::npos);
+    EXPECT_NE(sheet.shared[0].text.find("&utm_source=Share"), std::string::npos);
 }
 
 TEST_F(Menus, TheCarouselStandsStillUnderTheSettingsAndTheGate) {
