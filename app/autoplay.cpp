@@ -156,6 +156,14 @@ engine::Routine Autoplay::PlayPacksScene() {
     if (packs.empty()) co_return;
     const std::string want = packs[static_cast<size_t>(_packIndex) % packs.size()].nameID;
     for (int step = 0; step < 12 && engine::Scenes::LoadCount() == load; ++step) {
+        // A window opened while the strip was settling leaves it standing without its arrows
+        // until a finger moves it: a small nudge, as a child would give.
+        engine::SceneObject* right = FindPath("Canvas/Right");
+        if (right && !right->ActiveInHierarchy()) {
+            co_await Swipe(mid, mid - engine::Vector2{w * 0.05f, 0}, 0.25f);
+            co_await engine::Seconds{3.0f};
+            continue;
+        }
         engine::RectTransform* sel = scrollRef ? scrollRef->SelectedItem() : nullptr;
         MenuItemBtn* btn = sel ? sel->GetSceneObject().GetComponent<MenuItemBtn>() : nullptr;
         if (btn && btn->_id == want && std::fabs(sel->AnchoredPosition().x) < 40) {

@@ -206,21 +206,28 @@ def message_window():
 # --- menus ---------------------------------------------------------------------------------------
 
 
-def menu_button_template(path, size):
-    root = obj("Btn", [image(None), {"type": "Button"}, click_sound(),
-                       {"type": "MenuItemBtn", "_image": ".:Image", "_btn": ".:Button"}],
+def menu_button_template(path, size, picture_scale=1.0):
+    """A card of the carousels: the picture takes its native size, shown `picture_scale` times
+    larger; the card's own rectangle, which the carousel lays out, is `size`."""
+    picture = rect(size=size)
+    picture["scale"] = [picture_scale, picture_scale, 1]
+    root = obj("Btn", [{"type": "Button", "targetGraphic": "Picture:Image"}, click_sound(),
+                       {"type": "MenuItemBtn", "_image": "Picture:Image", "_btn": ".:Button"}],
+               [obj("Picture", [image(None)], transform=picture)],
                transform=rect(size=size))
     write(path, template(root))
 
 
 def extra_garage():
     root = obj("Garage", [image("Sprites/UI/extra_garage"), {"type": "Button"}, click_sound(),
-                          {"type": "CupBtn", "_btn": ".:Button"}], transform=rect(size=(320, 320)))
+                          {"type": "CupBtn", "_btn": ".:Button"}], transform=rect(size=(432, 432)))
     write("Prefabs/UI/ExtraGarage", template(root))
 
 
 def carousel(name, children_refs, stay, offset, arrows):
-    comp = {"type": "UnlimitedScroll", "offsetElements": offset, "defaultSpeed": 0, "fadingPover": 0.9,
+    # fadingPover 3: a fling glides about a third of a second, and the strip settles on a card
+    # in about a second.
+    comp = {"type": "UnlimitedScroll", "offsetElements": offset, "defaultSpeed": 0, "fadingPover": 3,
             "stayOnIndex": stay}
     if arrows:
         comp["leftButton"] = "Canvas/Left:Button"
@@ -232,7 +239,9 @@ def carousel(name, children_refs, stay, offset, arrows):
 def packs_scene():
     objects = [
         camera([0.55, 0.82, 0.98, 1]),
-        obj("Background", [{"type": "SpriteRenderer", "sprite": "Sprites/Menu/background", "sortingOrder": -1000}]),
+        # The backdrops are 27 units wide; a little larger, they cover 19.5:9 screens too.
+        obj("Background", [{"type": "SpriteRenderer", "sprite": "Sprites/Menu/background", "sortingOrder": -1000}],
+            transform=at(scale=1.05)),
         canvas("Canvas", [
             banner_area(),
             carousel("Scroll", [], True, 90, True),
@@ -255,9 +264,9 @@ def items_scene():
     objects = [
         camera([0.55, 0.82, 0.98, 1]),
         canvas("Canvas", [
-            # The backdrop keeps its shape: as tall as the canvas and as wide as the widest
-            # screen we plan for, cut at the sides on narrower ones.
-            obj("Background", [image(None, raycast=False)], transform=rect(size=(2700, 1280))),
+            # The backdrop keeps its shape: a little taller than the canvas and as wide as the
+            # widest screen we plan for (19.5:9), cut at the sides on narrower ones.
+            obj("Background", [image(None, raycast=False)], transform=rect(size=(2835, 1344))),
             banner_area(),
             carousel("Scroll", [], True, 70, False),
             button("Left", "Sprites/UI/arrow_left", rect((0, 0.5), pos=(120, -40), size=(170, 170))),
@@ -310,7 +319,8 @@ def game_scene():
                 rect((1, 1), pivot=(1, 1), pos=(-30, -30), size=(640, 130)), active=False)
     objects = [
         camera([0.62, 0.84, 0.97, 1]),
-        obj("Background", [{"type": "SpriteRenderer", "sprite": "Sprites/Game/background", "sortingOrder": -1000}]),
+        obj("Background", [{"type": "SpriteRenderer", "sprite": "Sprites/Game/background", "sortingOrder": -1000}],
+            transform=at(scale=1.05)),
         canvas("Canvas", [
             banner_area(),
             button("Close", "Sprites/UI/btn_close_game", rect((0, 1), pos=(110, -110), size=(170, 170))),
@@ -363,8 +373,9 @@ def main():
     settings_window()
     gate_window()
     message_window()
-    menu_button_template("Prefabs/UI/PackBtn", (340, 340))
-    menu_button_template("Prefabs/UI/ItemBtn", (300, 300))
+    # Pack cards are drawn 320 pixels wide and shown larger, big enough for a small finger.
+    menu_button_template("Prefabs/UI/PackBtn", (440, 440), 1.35)
+    menu_button_template("Prefabs/UI/ItemBtn", (384, 384))
     extra_garage()
     packs_scene()
     items_scene()
