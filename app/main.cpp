@@ -119,6 +119,8 @@ int main(int argc, char** argv) {
         uint64_t start = SDL_GetTicks64();
         engine::SdlBackend::PumpEvents();
         if (opt.headless) simulated.Advance(kHeadlessFrame);
+        if (opt.screenshotEvery && !opt.screenshots.empty() && frame > 0 && frame % *opt.screenshotEvery == 0)
+            engine::Screenshots::Request("every");
         engine::Engine::Frame();
         ++frame;
         if (paced) {

@@ -27,6 +27,7 @@ std::string Usage() {
            "  --frames N            stop after N frames\n"
            "  --seed N              seed the random source\n"
            "  --screenshots DIR     write a PNG per settled scene and on demand\n"
+           "  --screenshot-every N  with --screenshots, also one every N frames\n"
            "  --start-scene NAME    open this scene first (with --pack KEY --item KEY)\n"
            "  --pack KEY, --item KEY\n"
            "  --lang CODE           language of the texts (en, ru)\n"
@@ -62,14 +63,14 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             o.noExternal = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
-        } else if (a == "--frames" || a == "--seed") {
+        } else if (a == "--frames" || a == "--seed" || a == "--screenshot-every") {
             if (!value(v)) return std::nullopt;
             uint64_t n = 0;
-            if (!ParseU64(v, n)) {
-                error = a + " needs a whole number, not '" + v + "'";
+            if (!ParseU64(v, n) || (a == "--screenshot-every" && n == 0)) {
+                error = a + " needs a whole number" + (a == "--screenshot-every" ? " above 0" : "") + ", not '" + v + "'";
                 return std::nullopt;
             }
-            (a == "--frames" ? o.frames : o.seed) = n;
+            (a == "--frames" ? o.frames : a == "--seed" ? o.seed : o.screenshotEvery) = n;
         } else if (a == "--size") {
             if (!value(v)) return std::nullopt;
             if (!ParseSize(v, o.width, o.height)) {
@@ -94,6 +95,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             if (!value(o.adsScenario)) return std::nullopt;
         } else if (a == "--renderer") {
             if (!value(o.renderer)) return std::nullopt;
+            if (o.renderer != "software") {
+                error = "--renderer takes 'software', not '" + o.renderer + "'";
+                return std::nullopt;
+            }
         } else {
             error = "unknown flag '" + a + "'";
             return std::nullopt;

@@ -14,6 +14,7 @@ struct Options {
     std::optional<uint64_t> frames;
     std::optional<uint64_t> seed;
     std::string screenshots;
+    std::optional<uint64_t> screenshotEvery;  // frames between extra screenshots
     std::string startScene;
     std::string pack;
     std::string item;
