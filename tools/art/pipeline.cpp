@@ -177,8 +177,9 @@ std::pair<std::string, std::vector<AtlasSprite>> BuildPackCards(const Json& doc,
                    bigScale);
         double smallScale = std::min(ww, wh) * 0.42 / kIconSize;
         for (size_t i = 1; i < icons.size(); ++i) {
-            double x = i == 1 ? wx - ww * 0.02 : wx + ww * 1.02 - kIconSize * smallScale;
-            DrawScaled(s.img, *icons[i], x, wy + wh * 1.02 - kIconSize * smallScale, smallScale);
+            // Inside the window, so that nothing covers the card's rim.
+            double x = i == 1 ? wx + ww * 0.01 : wx + ww * 0.99 - kIconSize * smallScale;
+            DrawScaled(s.img, *icons[i], x, wy + wh * 0.99 - kIconSize * smallScale, smallScale);
         }
         cards.push_back(std::move(s));
     }
