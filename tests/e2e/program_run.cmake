@@ -1,8 +1,8 @@
-# Runs the program headless through a few scenes and checks what it leaves behind.
+# Runs the program headless, a scripted child playing, and checks what it leaves behind.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/shots ${WORK}/data)
 execute_process(
-  COMMAND ${PROGRAM} --headless --autoplay --seed 3 --frames 2400 --no-external
+  COMMAND ${PROGRAM} --headless --autoplay --seed 3 --size 640x360 --frames 12500 --no-external
           --data-dir ${WORK}/data --screenshots ${WORK}/shots
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
@@ -16,7 +16,18 @@ string(REGEX MATCHALL "\\[error\\][^\n]*" errors "${out}${err}")
 if(errors)
   message(FATAL_ERROR "the program logged errors:\n${errors}")
 endif()
-foreach(scene PacksScene ItemsScene GameScene)
+# Eight items of two packs, the fifth with its prize.
+string(REGEX MATCHALL "Autoplay: item finished" finished "${out}${err}")
+list(LENGTH finished count)
+if(count LESS 8)
+  message(FATAL_ERROR "the scripted child finished only ${count} items")
+endif()
+string(REGEX MATCHALL "Scene 'PacksScene' loaded" menus "${out}${err}")
+list(LENGTH menus visits)
+if(visits LESS 2)
+  message(FATAL_ERROR "the scripted child never came back to the pack menu for a second pack")
+endif()
+foreach(scene PacksScene ItemsScene GameScene PrizeScene)
   file(GLOB shots ${WORK}/shots/*-${scene}.png)
   if(NOT shots)
     message(FATAL_ERROR "no screenshot of ${scene}")
