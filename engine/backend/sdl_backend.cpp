@@ -1,5 +1,6 @@
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <unordered_map>
@@ -64,6 +65,43 @@ void ClipTriangle(const Vertex* tri, float w, float h, std::vector<Vertex>& outV
     }
 }
 
+// SDL's software renderer faults or smears on large textured triangles (its edge arithmetic
+// overflows); halve each triangle across its longest edge until it spans at most `maxSide`
+// pixels each way.
+void SplitLarge(const Vertex& a, const Vertex& b, const Vertex& c, float maxSide, int depth,
+                std::vector<Vertex>& outVerts, std::vector<int>& outIdx) {
+    float w = std::max({a.x, b.x, c.x}) - std::min({a.x, b.x, c.x});
+    float h = std::max({a.y, b.y, c.y}) - std::min({a.y, b.y, c.y});
+    if ((w <= maxSide && h <= maxSide) || depth >= 12) {
+        int base = static_cast<int>(outVerts.size());
+        outVerts.insert(outVerts.end(), {a, b, c});
+        outIdx.insert(outIdx.end(), {base, base + 1, base + 2});
+        return;
+    }
+    auto len = [](const Vertex& p, const Vertex& q) { return (p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y); };
+    auto mid = [](const Vertex& p, const Vertex& q) {
+        return Vertex{(p.x + q.x) / 2, (p.y + q.y) / 2, (p.u + q.u) / 2, (p.v + q.v) / 2,
+                      {(p.color.r + q.color.r) / 2, (p.color.g + q.color.g) / 2, (p.color.b + q.color.b) / 2,
+                       (p.color.a + q.color.a) / 2}};
+    };
+    float ab = len(a, b), bc = len(b, c), ca = len(c, a);
+    if (ab >= bc && ab >= ca) {
+        Vertex m = mid(a, b);
+        SplitLarge(a, m, c, maxSide, depth + 1, outVerts, outIdx);
+        SplitLarge(m, b, c, maxSide, depth + 1, outVerts, outIdx);
+    } else if (bc >= ca) {
+        Vertex m = mid(b, c);
+        SplitLarge(a, b, m, maxSide, depth + 1, outVerts, outIdx);
+        SplitLarge(a, m, c, maxSide, depth + 1, outVerts, outIdx);
+    } else {
+        Vertex m = mid(c, a);
+        SplitLarge(a, b, m, maxSide, depth + 1, outVerts, outIdx);
+        SplitLarge(m, b, c, maxSide, depth + 1, outVerts, outIdx);
+    }
+}
+
+constexpr float kSoftwareMaxTriangle = 192;
+
 class SdlDevice final : public RenderDevice {
 public:
     SdlDevice(SDL_Renderer* r, bool software) : _r(r), _clipOffscreen(software) {}
@@ -109,6 +147,23 @@ public:
             if (_clipIdx.empty()) return;
             vs = &_clipVerts;
             is = &_clipIdx;
+        }
+        if (_clipOffscreen && tex) {
+            bool large = false;
+            for (size_t t = 0; t + 2 < is->size() && !large; t += 3) {
+                const Vertex &a = (*vs)[(*is)[t]], &b = (*vs)[(*is)[t + 1]], &c = (*vs)[(*is)[t + 2]];
+                large = std::max({a.x, b.x, c.x}) - std::min({a.x, b.x, c.x}) > kSoftwareMaxTriangle ||
+                        std::max({a.y, b.y, c.y}) - std::min({a.y, b.y, c.y}) > kSoftwareMaxTriangle;
+            }
+            if (large) {
+                _splitVerts.clear();
+                _splitIdx.clear();
+                for (size_t t = 0; t + 2 < is->size(); t += 3)
+                    SplitLarge((*vs)[(*is)[t]], (*vs)[(*is)[t + 1]], (*vs)[(*is)[t + 2]], kSoftwareMaxTriangle, 0,
+                               _splitVerts, _splitIdx);
+                vs = &_splitVerts;
+                is = &_splitIdx;
+            }
         }
         _verts.resize(vs->size());
         for (size_t i = 0; i < vs->size(); ++i) {
@@ -249,6 +304,8 @@ private:
     std::vector<SDL_Vertex> _verts;
     std::vector<Vertex> _clipVerts;
     std::vector<int> _clipIdx;
+    std::vector<Vertex> _splitVerts;
+    std::vector<int> _splitIdx;
 };
 
 struct BackendState {

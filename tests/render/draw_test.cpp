@@ -116,4 +116,39 @@ TEST_F(Headless, ScreenshotsAreWrittenOnRequestAsRgbPngs) {
     Screenshots::Reset();
 }
 
+// Sprites larger than the screen, turned: the software renderer must neither fault nor smear
+// them, alone or sharing a batch with an upright one.
+class LargeTurning : public Headless {
+protected:
+    LargeTurning() {
+        screenWidth = 1280;
+        screenHeight = 720;
+    }
+};
+
+TEST_F(LargeTurning, ASpriteBiggerThanTheScreenTurnsCleanly) {
+    camera->orthographicSize = 6.4f;
+    auto big = rendertest::SolidSprite(1500, 1500, {1, 0, 0, 1});
+    auto* turning = SceneObject::Create("turning");
+    auto* r = turning->AddComponent<SpriteRenderer>();
+    r->sprite = big;
+    // An upright neighbour drawn in the same batch, as sprites of one atlas are.
+    auto* upright = SceneObject::Create("upright");
+    upright->GetTransform().SetLocalPosition({9, 5, 0});
+    upright->AddComponent<SpriteRenderer>()->sprite = big;
+    for (float angle : {0.5f, 4.0f, 30.0f, 45.0f, 89.0f, 181.0f, -7.0f}) {
+        SCOPED_TRACE(angle);
+        turning->GetTransform().SetRotation(angle);
+        runner.Frame();
+        // Everything within the turned square's inner circle (7.5 units, 420 pixels) is red.
+        for (int dy = -240; dy <= 240; dy += 60)
+            for (int dx = -240; dx <= 240; dx += 60)
+                ASSERT_THAT(PixelAt(640 + dx, 360 + dy), IsRgb(255, 0, 0)) << dx << "," << dy;
+        // Outside both squares the background shows.
+        if (angle == 45.0f) {
+            EXPECT_THAT(PixelAt(5, 715), IsRgb(0, 0, 0));
+        }
+    }
+}
+
 }  // namespace

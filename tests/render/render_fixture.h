@@ -45,8 +45,8 @@ protected:
         engine::SortingLayers::Set({"Default", "FinishItem", "DragItem", "Effects"});
         engine::WindowOptions o;
         o.headless = true;
-        o.width = 320;
-        o.height = 200;
+        o.width = screenWidth;
+        o.height = screenHeight;
         ASSERT_TRUE(engine::SdlBackend::Start(o));
         auto* camObj = engine::SceneObject::Create("Main Camera");
         camObj->SetTag("MainCamera");
@@ -77,6 +77,7 @@ protected:
 
     engine::TestRunner runner;
     engine::Camera* camera = nullptr;
+    int screenWidth = 320, screenHeight = 200;
 };
 
 }  // namespace rendertest
