@@ -134,7 +134,7 @@ def close_x(path_from_panel_size):
 
 
 def settings_window():
-    size = (1280, 820)
+    size = (1280, 920)
     swap = lambda kind: {"type": kind,
                          "_onUp": f"Sprites/UI/{'sound' if kind == 'SounBtn' else 'tilt'}_on_up",
                          "_onPress": f"Sprites/UI/{'sound' if kind == 'SounBtn' else 'tilt'}_on_press",
@@ -144,10 +144,10 @@ def settings_window():
     def switch(name, kind, x, term):
         return obj(name, [image(None), {"type": "Button", "transition": 2}, click_sound(), swap(kind)], [
             obj("Label", text(size=44, term=term), transform=rect((0.5, 0), pivot=(0.5, 1), pos=(0, -10), size=(420, 70))),
-        ], rect(pos=(x, 90), size=(240, 240)))
+        ], rect(pos=(x, 110), size=(240, 240)))
 
     def action(name, sprite, x, term):
-        return button(name, sprite, rect(pos=(x, -200), size=(190, 190)), children=[
+        return button(name, sprite, rect(pos=(x, -230), size=(190, 190)), children=[
             obj("Label", text(size=40, term=term), transform=rect((0.5, 0), pivot=(0.5, 1), pos=(0, -6), size=(360, 64))),
         ])
 
@@ -167,7 +167,7 @@ def settings_window():
 
 
 def gate_window():
-    size = (1100, 1060)
+    size = (1100, 860)
     keys = []
     # 1 2 3 4 5 / 6 7 8 9 0, big enough for a grown-up's finger, not an invitation to a child.
     for i, digit in enumerate([1, 2, 3, 4, 5, 6, 7, 8, 9, 0]):
@@ -184,7 +184,7 @@ def gate_window():
         obj("Question", text(size=46, term="gateQuestion"), transform=rect((0.5, 1), pivot=(0.5, 1), pos=(0, -40), size=(900, 80))),
         obj("Expression", text("", 96, INK, bold=True), transform=rect((0.5, 1), pivot=(0.5, 1), pos=(-90, -130), size=(420, 140))),
         obj("Output", text("", 96, [0.2, 0.45, 0.85, 1], 3, bold=True), transform=rect((0.5, 1), pivot=(0, 1), pos=(130, -130), size=(260, 140))),
-        obj("Keys", [], keys, rect(pos=(0, -160), size=(1000, 420))),
+        obj("Keys", [], keys, rect(pos=(0, -100), size=(1000, 420))),
         close_x(size),
     ])
     write("Prefabs/UI/CalcualteWnd", template(root))
