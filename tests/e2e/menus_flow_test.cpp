@@ -2,12 +2,15 @@
 // and the carousel standing still under the settings window and its gate.
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "menus/menu_item_btn.h"
 #include "engine/render/texture.h"
 #include "engine/ui/graphic.h"
+#include "engine/data/resource_store.h"
 #include "engine/platform/share_sheet.h"
 #include "menus/unlimited_scroll.h"
 #include "windows/calcualte_wnd.h"
@@ -109,6 +112,31 @@ TEST_F(Menus, EveryPackAndItemButtonShowsItsPicture) {
         auto* ctl = FindFirst<ItemsSceneController>();
         ASSERT_TRUE(ctl && ctl->_bg && ctl->_bg->sprite);
     }
+}
+
+// A pack whose pictures are missing from the shipped atlases (a catalogue newer than its art):
+// its card and its item's button show nothing, but still take the tap, and the missing item
+// sends the child back to choose again.
+TEST_F(Menus, APackWithoutPicturesStillWorks) {
+    std::ifstream in(std::string(CONSTRUCTOR_RESOURCES_DIR) + "/Data.json");
+    ASSERT_TRUE(in);
+    std::string data((std::istreambuf_iterator<char>(in)), {});
+    size_t at = data.find("\"_packDatas\": [");
+    ASSERT_NE(at, std::string::npos);
+    data.insert(at + 15, R"({"nameID": "mystery", "_itemsIconsAtlas": "mystery", "_bgName": "mystery",
+                            "_items": [{"name": "0"}]},)");
+    engine::ResourceStore::Mount("Data", "json", data);
+    Start("PacksScene");
+    ASSERT_EQ(GameController::Data().PackDatas().front().nameID, "mystery");
+    EXPECT_EQ(Centred(), "mystery");
+    Choose("mystery");
+    ASSERT_EQ(engine::Scenes::ActiveName(), "ItemsScene");
+    EXPECT_EQ(Centred(), "0");
+    Choose("0");
+    runner.RunFor(0.5f);
+    // No item to assemble: back in the item menu, which still shows the pack.
+    EXPECT_EQ(engine::Scenes::ActiveName(), "ItemsScene");
+    EXPECT_EQ(Centred(), "0");
 }
 
 TEST_F(Menus, SharingPassesTheGateAndHandsOverTheShippedPicture) {
