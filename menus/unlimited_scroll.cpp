@@ -220,6 +220,22 @@ engine::Routine UnlimitedScroll::Push(float sec, float dist) {
     }
 }
 
+int UnlimitedScroll::NearestToCentre() const {
+    int nearest = -1;
+    float best = 0;
+    for (size_t i = 0; i < childs.size(); ++i) {
+        const engine::RectTransform* r = childs[i].Get();
+        if (!r) continue;
+        const float dist = std::fabs(r->AnchoredPosition().x);
+        // On equal distance the later element wins.
+        if (nearest < 0 || dist <= best) {
+            nearest = static_cast<int>(i);
+            best = dist;
+        }
+    }
+    return nearest;
+}
+
 // --- physics step ------------------------------------------------------------------------
 
 void UnlimitedScroll::FixedUpdate() {
@@ -243,18 +259,7 @@ void UnlimitedScroll::FixedUpdate() {
         lastDragDelta = 0;
     }
     if (std::fabs(d) < 3 && stayOnIndex && state == StateOfMove::SlizeMove) {
-        int nearest = -1;
-        float best = 0;
-        for (size_t i = 0; i < childs.size(); ++i) {
-            const engine::RectTransform* r = childs[i].Get();
-            if (!r) continue;
-            const float dist = std::fabs(r->AnchoredPosition().x);
-            // On equal distance the later element wins.
-            if (nearest < 0 || dist <= best) {
-                nearest = static_cast<int>(i);
-                best = dist;
-            }
-        }
+        const int nearest = NearestToCentre();
         if (nearest < 0) return;
         MoveToIndex = nearest;
         SetState(StateOfMove::MoveToIndex, true);
@@ -279,6 +284,33 @@ void UnlimitedScroll::OnDrag(engine::PointerEventData& e) {
 void UnlimitedScroll::OnEndDrag(engine::PointerEventData&) {
     drag = false;
     state = StateOfMove::SlizeMove;
+}
+
+void UnlimitedScroll::OnScroll(engine::PointerEventData& e) {
+    const int count = static_cast<int>(childs.size());
+    if (freez || drag || count == 0) return;
+    const engine::Vector2 w = e.scrollDelta;
+    const float turn = std::fabs(w.x) > std::fabs(w.y) ? w.x : -w.y;
+    if (!std::isfinite(turn)) return;
+    // A turn the other way drops what was left of the last one.
+    if (turn * _wheel < 0) _wheel = 0;
+    _wheel += turn;
+    const int steps = static_cast<int>(_wheel);
+    if (steps == 0) return;
+    _wheel -= static_cast<float>(steps);
+    // A strip still gliding or drifting steps from the element it shows, not the last chosen.
+    if (state != StateOfMove::NotMove && state != StateOfMove::MoveToIndex) {
+        const int nearest = NearestToCentre();
+        if (nearest >= 0) MoveToIndex = nearest;
+    }
+    _btnScrollCorout.Cancel();
+    btnScroll = false;
+    lastDragDelta = 0;
+    MoveToIndex = static_cast<int>(Repeat(static_cast<float>(MoveToIndex + steps), static_cast<float>(count)));
+    ShowButtons(false);
+    // Settling towards an index: the physics step neither drifts the strip nor picks another.
+    SetState(StateOfMove::MoveToIndex, true);
+    StartSettling();
 }
 
 void AccelerationScroll::Fields(engine::FieldVisitor& v) { engine::Field(v, "_scroll", _scroll); }

@@ -21,7 +21,8 @@
 class UnlimitedScroll : public engine::Component,
                         public engine::BeginDragHandler,
                         public engine::DragHandler,
-                        public engine::EndDragHandler {
+                        public engine::EndDragHandler,
+                        public engine::ScrollHandler {
 public:
     enum class StateOfMove : int { NotMove = 0, Drag = 1, SlizeMove = 2, MoveToIndex = 3 };
 
@@ -60,6 +61,9 @@ public:
     void OnBeginDrag(engine::PointerEventData& e) override;
     void OnDrag(engine::PointerEventData& e) override;
     void OnEndDrag(engine::PointerEventData& e) override;
+    // On desktop the mouse wheel steps the strip like the arrows: a step away from the user
+    // (or a tilt to the left) brings the element on the left to the centre.
+    void OnScroll(engine::PointerEventData& e) override;
 
     void Init(const std::vector<engine::RectTransform*>& elements);
     void SkipToImmediately(engine::RectTransform* frame);
@@ -84,6 +88,9 @@ public:
 
 private:
     int IndexOf(const engine::RectTransform* frame) const;
+    // The element nearest the centre (on equal distance the later one), -1 when none.
+    int NearestToCentre() const;
+    float _wheel = 0;  // wheel steps not yet turned into moves
     float Width(size_t i) const;
     float PosX(size_t i) const;
     void SetPosX(size_t i, float x);

@@ -488,6 +488,14 @@ void SdlBackend::PumpEvents() {
                 else
                     Input::MouseHover(FromWindow(e.motion.x, e.motion.y));
                 break;
+            case SDL_MOUSEWHEEL: {
+                if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+                // Touchpads send fractions of a step; a "natural" direction is turned back.
+                float sign = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+                Input::MouseWheel(FromWindow(e.wheel.mouseX, e.wheel.mouseY),
+                                  {e.wheel.preciseX * sign, e.wheel.preciseY * sign});
+                break;
+            }
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
             case SDL_FINGERUP: {

@@ -143,6 +143,14 @@ void EventSystem::Handle(const Input::RawEvent& e) {
         case Input::RawEvent::Type::Hover:
             UpdateHover(d, hitObj);
             break;
+        case Input::RawEvent::Type::Scroll: {
+            d.delta = {};
+            d.scrollDelta = e.scroll;
+            if (SceneObject* target = HandlerTarget<ScrollHandler>(hitObj))
+                Execute<ScrollHandler>(target, [&](ScrollHandler& h) { h.OnScroll(d); });
+            d.scrollDelta = {};
+            break;
+        }
         case Input::RawEvent::Type::Down: {
             d.delta = {};
             d.pressPosition = e.pos;

@@ -2,7 +2,8 @@
 // Delivers pointer events to the top-most target under the pointer: user-interface graphics
 // first (the canvas drawn on top first, within it the element drawn last), then 2D colliders
 // seen from the main camera, ranked by the sorting layer and order of the renderer on the
-// same object. Runs in the frame's input pass.
+// same object. Runs in the frame's input pass. A mouse wheel turn goes the same way to the
+// nearest scroll handler under the mouse.
 
 #include <optional>
 #include <vector>

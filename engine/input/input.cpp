@@ -75,6 +75,10 @@ void Input::MouseHover(Vector2 pos) {
     std::lock_guard lock(S().mutex);
     S().queue.push_back({RawEvent::Type::Hover, kMouseId, pos});
 }
+void Input::MouseWheel(Vector2 pos, Vector2 steps) {
+    std::lock_guard lock(S().mutex);
+    S().queue.push_back({RawEvent::Type::Scroll, kMouseId, pos, steps});
+}
 void Input::KeyDown(Key k) {
     std::lock_guard lock(S().mutex);
     if (!S().held.count(k)) S().pressedQueue.insert(k);
@@ -107,7 +111,7 @@ std::vector<Input::RawEvent> Input::BeginFrame() {
     s.pressedFrame = s.releasedFrame = false;
     for (const RawEvent& e : events) {
         if (e.id == kMouseId) s.mouse = e.pos;
-        if (e.type == RawEvent::Type::Hover) continue;
+        if (e.type == RawEvent::Type::Hover || e.type == RawEvent::Type::Scroll) continue;
         auto it = std::find_if(s.touches.begin(), s.touches.end(),
                                [&](const Touch& t) { return t.fingerId == e.id; });
         bool primary = s.touches.empty() || (it != s.touches.end() && it == s.touches.begin());
@@ -138,7 +142,8 @@ std::vector<Input::RawEvent> Input::BeginFrame() {
                 }
                 if (e.id == kMouseId) s.mouseHeld = false;
                 break;
-            case RawEvent::Type::Hover: break;
+            case RawEvent::Type::Hover:
+            case RawEvent::Type::Scroll: break;
         }
         if (primary || s.touches.size() <= 1) s.lastPrimary = e.pos;
     }

@@ -48,6 +48,9 @@ public:
     static void PointerMove(int id, Vector2 pos);
     static void PointerUp(int id, Vector2 pos);
     static void MouseHover(Vector2 pos);
+    // The mouse wheel turned with the mouse at pos, in wheel steps (y > 0 away from the user,
+    // x > 0 to the right).
+    static void MouseWheel(Vector2 pos, Vector2 steps);
     static void KeyDown(Key k);
     static void KeyUp(Key k);
     static void SetAccelerometer(Vector3 a);
@@ -55,9 +58,10 @@ public:
 
     // --- frame loop ---
     struct RawEvent {
-        enum class Type { Down, Move, Up, Hover } type;
+        enum class Type { Down, Move, Up, Hover, Scroll } type;
         int id;
         Vector2 pos;
+        Vector2 scroll{};  // wheel steps, for Scroll
     };
     // Starts the frame's input: returns the raw pointer events queued since the last frame,
     // in order, and brings the touch list up to date.

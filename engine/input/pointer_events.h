@@ -25,6 +25,8 @@ struct PointerEventData {
     Ref<SceneObject> pointerDrag;   // the object being dragged
     Ref<SceneObject> pointerEnter;  // the object under the pointer
     Ref<SceneObject> rawPointerHit;  // the top-most object hit
+    // A mouse wheel turn, in wheel steps (y > 0 away from the user, x > 0 to the right).
+    Vector2 scrollDelta;
 };
 
 class PointerDownHandler {
@@ -71,6 +73,12 @@ class EndDragHandler {
 public:
     virtual ~EndDragHandler() = default;
     virtual void OnEndDrag(PointerEventData& e) = 0;
+};
+// The mouse wheel turned over the object (or over one below it in the hierarchy).
+class ScrollHandler {
+public:
+    virtual ~ScrollHandler() = default;
+    virtual void OnScroll(PointerEventData& e) = 0;
 };
 
 }  // namespace engine

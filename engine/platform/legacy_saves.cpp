@@ -21,8 +21,8 @@ std::string FileLegacySaves::ReadRecords() {
     }
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) {
+        // Not an error: most players never had the earlier edition. The caller logs LogText().
         _log = "legacy saves: no file at " + file.string();
-        Log::Info(_log);
         return {};
     }
     auto size = std::filesystem::file_size(file, ec);
@@ -47,8 +47,6 @@ std::string FileLegacySaves::ReadRecords() {
     if (replaced > 0) {
         _log += "; " + std::to_string(replaced) + " invalid UTF-8 sequences replaced";
         Log::Warning(_log);
-    } else {
-        Log::Info(_log);
     }
     return text;
 }

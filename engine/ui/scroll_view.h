@@ -22,7 +22,8 @@ class ScrollView : public Component,
                    public InitializePotentialDragHandler,
                    public BeginDragHandler,
                    public DragHandler,
-                   public EndDragHandler {
+                   public EndDragHandler,
+                   public ScrollHandler {
 public:
     enum class MovementType { Unrestricted = 0, Elastic = 1, Clamped = 2 };
 
@@ -69,6 +70,7 @@ public:
     // A mouse wheel turn, in wheel steps (y > 0 away from the user, x > 0 to the right). A view
     // that scrolls along one axis only takes the larger of the two.
     void Scroll(Vector2 wheel);
+    void OnScroll(PointerEventData& e) override { Scroll(e.scrollDelta); }
 
     // Open to subclasses: an override calls these to keep the scrolling.
     // A touch stops the glide, so that a tap on a gliding list lands where the finger is.

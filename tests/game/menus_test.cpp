@@ -279,6 +279,52 @@ TEST_F(Carousel, FrozenItNeitherDriftsNorSettlesButFollowsTheFinger) {
     EXPECT_EQ(scroll->state, State::NotMove);
 }
 
+TEST_F(Carousel, TheMouseWheelStepsTheStripLikeTheArrowsUnlessFrozen) {
+    Still();
+    scroll->stayOnIndex = true;
+    Init();
+    RunUntilSettled();
+    ASSERT_EQ(scroll->MoveToIndex, 0);
+    auto wheel = [&](Vector2 steps) {
+        Input::MouseWheel({640, 360}, steps);
+        runner.Frame(0.02f);
+    };
+    wheel({0, -1});  // towards the user: the next element
+    EXPECT_EQ(scroll->MoveToIndex, 1);
+    EXPECT_EQ(scroll->state, State::MoveToIndex);
+    EXPECT_FALSE(ButtonsShown());
+    RunUntilSettled();
+    EXPECT_LE(std::fabs(X(1)), 10);
+    EXPECT_TRUE(ButtonsShown());
+
+    // Touchpad fractions add up; a turn back drops the rest.
+    struct Case {
+        Vector2 steps;
+        int index;
+    };
+    for (Case c : {Case{{0, 0.4f}, 1}, Case{{0, 0.4f}, 1}, Case{{0, 0.4f}, 0}, Case{{0, -0.6f}, 0},
+                   Case{{0, 0.3f}, 0}, Case{{0, 0.8f}, 2}, Case{{2, 0.5f}, 1}, Case{{0, -3}, 1}}) {
+        wheel(c.steps);
+        EXPECT_EQ(scroll->MoveToIndex, c.index) << c.steps.x << "," << c.steps.y;
+    }
+    RunUntilSettled();
+    EXPECT_LE(std::fabs(X(1)), 10);
+
+    // A strip gliding after a fling steps from the element it shows.
+    scroll->state = State::SlizeMove;
+    scroll->Move({-240, 0, 0});  // element 0 now in the centre
+    wheel({0, -1});
+    EXPECT_EQ(scroll->MoveToIndex, 1);
+    RunUntilSettled();
+    EXPECT_LE(std::fabs(X(1)), 10);
+
+    scroll->freez = true;
+    wheel({0, -5});
+    EXPECT_EQ(scroll->MoveToIndex, 1);
+    runner.RunFor(1.0f, 0.02f);
+    EXPECT_LE(std::fabs(X(1)), 10);
+}
+
 TEST_F(Carousel, RemovingAnElementLaysTheRestOutFromTheSelection) {
     Init();
     scroll->SkipToImmediately(elements[2]);

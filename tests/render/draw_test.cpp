@@ -1,5 +1,8 @@
 #include <filesystem>
 
+#include <SDL.h>
+
+#include "engine/input/input.h"
 #include "engine/platform/image.h"
 #include "engine/platform/services.h"
 #include "engine/platform/toast.h"
@@ -15,6 +18,32 @@ namespace {
 
 MATCHER_P3(IsRgb, r, g, b, "") {
     return std::abs(arg.r - r) <= 2 && std::abs(arg.g - g) <= 2 && std::abs(arg.b - b) <= 2;
+}
+
+TEST_F(Headless, AWheelTurnArrivesInStepsWithANaturalDirectionTurnedBack) {
+    Input::Reset();
+    for (Uint32 direction : {SDL_MOUSEWHEEL_NORMAL, SDL_MOUSEWHEEL_FLIPPED}) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.which = 0;
+        e.wheel.direction = direction;
+        e.wheel.y = 1;
+        e.wheel.preciseX = 0.25f;
+        e.wheel.preciseY = 1.5f;
+        e.wheel.mouseX = 30;
+        e.wheel.mouseY = 50;
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    }
+    SdlBackend::PumpEvents();
+    std::vector<Input::RawEvent> got = Input::BeginFrame();
+    ASSERT_EQ(got.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        const float sign = i == 0 ? 1.0f : -1.0f;
+        EXPECT_EQ(got[i].type, Input::RawEvent::Type::Scroll);
+        EXPECT_EQ(got[i].pos, (Vector2{30, static_cast<float>(screenHeight - 50)}));
+        EXPECT_EQ(got[i].scroll, (Vector2{0.25f * sign, 1.5f * sign}));
+    }
+    EXPECT_EQ(Input::TouchCount(), 0);
 }
 
 TEST_F(Headless, SortingLayerThenOrderDecideWhatIsOnTop) {

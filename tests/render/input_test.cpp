@@ -137,6 +137,42 @@ TEST_F(Pointers, DragSequenceWithThreshold) {
     EXPECT_EQ(p->got, expect);
 }
 
+// Keeps the wheel turns it gets.
+struct WheelProbe : Component, ScrollHandler {
+    std::vector<Vector2> turns;
+    void OnScroll(PointerEventData& e) override { turns.push_back(e.scrollDelta); }
+};
+
+TEST_F(Pointers, TheWheelGoesToTheNearestScrollHandlerUnderTheMouseAndTouchesNothing) {
+    auto* canvasObj = SceneObject::Create("Canvas", nullptr, SceneObject::Kind::Rect);
+    canvasObj->AddComponent<Canvas>();
+    auto* panel = SceneObject::Create("panel", &canvasObj->GetTransform(), SceneObject::Kind::Rect);
+    panel->GetRectTransform()->SetSizeDelta({300, 100});
+    panel->AddComponent<Image>();
+    auto* list = panel->AddComponent<WheelProbe>();
+    auto* b = SceneObject::Create("btn", &panel->GetTransform(), SceneObject::Kind::Rect);
+    b->GetRectTransform()->SetSizeDelta({50, 50});
+    b->AddComponent<Image>();
+    auto* button = b->AddComponent<Button>();
+    int clicks = 0;
+    button->onClick += Event<>::Handler::Lambda([&] { ++clicks; });
+    WheelProbe* world = Square("world", 3, "Default", 0)->GetSceneObject().AddComponent<WheelProbe>();
+
+    Input::MouseWheel({400, 300}, {0, 1});      // over the button, inside the panel
+    Input::MouseWheel({520, 300}, {0.5f, -2});  // over the panel beside it
+    Input::MouseWheel({700, 300}, {0, 1});      // over the world square
+    Input::MouseWheel({100, 550}, {0, 1});      // over nothing
+    runner.Frame();
+    EXPECT_EQ(list->turns, (std::vector<Vector2>{{0, 1}, {0.5f, -2}}));
+    EXPECT_EQ(world->turns, (std::vector<Vector2>{{0, 1}}));
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(Input::TouchCount(), 0);
+    EXPECT_FALSE(Input::PointerHeld());
+    // A tap after the wheel is an ordinary tap.
+    Tap({400, 300});
+    EXPECT_EQ(clicks, 1);
+}
+
 TEST_F(Pointers, TheFirstTouchIsThePointerAndTheMouseCountsAsOne) {
     Input::PointerDown(Input::kMouseId, {10, 20});
     runner.Frame();
