@@ -1,5 +1,6 @@
 // Drawing and input figures: a headless frame of 500 sprites and 50 user-interface elements at
-// 1280x720 on the software renderer, and one pointer event among 100 colliders.
+// 1280x720 on the software renderer, one pointer event among 100 colliders, and the
+// colouring of a loaded picture's transparent rim.
 
 #include <benchmark/benchmark.h>
 
@@ -106,6 +107,31 @@ void BM_PointerEventAmong100Colliders(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 2);
 }
 BENCHMARK(BM_PointerEventAmong100Colliders)->Unit(benchmark::kMicrosecond);
+
+// Colouring the transparent rim of a 2048 x 1024 picture that is a disc on a clear ground
+// (as a part or a decoration loads): paid once a picture, when it loads.
+void BM_FillTransparentRim2048x1024(benchmark::State& state) {
+    Bitmap src;
+    src.width = 2048;
+    src.height = 1024;
+    src.rgba.resize(static_cast<size_t>(src.width) * src.height * 4);
+    for (int y = 0; y < src.height; ++y)
+        for (int x = 0; x < src.width; ++x) {
+            uint8_t* p = src.Pixel(x, y);
+            float dx = x - 1024.0f, dy = y - 512.0f;
+            p[0] = 240;
+            p[1] = 200;
+            p[3] = dx * dx + dy * dy < 500.0f * 500.0f ? 255 : 0;
+        }
+    for (auto _ : state) {
+        state.PauseTiming();
+        Bitmap b = src;
+        state.ResumeTiming();
+        FillTransparentRim(b);
+        benchmark::DoNotOptimize(b.rgba.data());
+    }
+}
+BENCHMARK(BM_FillTransparentRim2048x1024)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

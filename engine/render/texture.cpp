@@ -1,5 +1,8 @@
 #include "engine/render/texture.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
@@ -32,9 +35,57 @@ std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture> texture, Rect re
 
 std::shared_ptr<Sprite> Sprite::FromImage(Bitmap image, Vector2 pivot, float pixelsPerUnit,
                                           std::string name) {
+    FillTransparentRim(image);
     float w = static_cast<float>(image.width), h = static_cast<float>(image.height);
     auto tex = std::make_shared<Texture>(std::move(image), name);
     return Create(std::move(tex), {0, 0, w, h}, pivot, pixelsPerUnit, std::move(name));
+}
+
+void FillTransparentRim(Bitmap& image) {
+    const int w = image.width, h = image.height;
+    if (image.Empty() || image.rgba.size() < static_cast<size_t>(w) * h * 4) return;
+    // Found on the picture as it came and written afterwards, so one ring of pixels is coloured.
+    struct Fill {
+        size_t at;
+        uint8_t r, g, b;
+    };
+    std::vector<Fill> fills;
+    // near[i]: pixel i or one beside it in its row is visible; most clear pixels are far from
+    // anything and are passed over on that alone.
+    std::vector<uint8_t> near(static_cast<size_t>(w) * h, 0);
+    for (int y = 0; y < h; ++y) {
+        uint8_t* row = near.data() + static_cast<size_t>(y) * w;
+        for (int x = 0; x < w; ++x)
+            if (image.Pixel(x, y)[3] != 0) {
+                row[x] = 1;
+                if (x > 0) row[x - 1] = 1;
+                if (x + 1 < w) row[x + 1] = 1;
+            }
+    }
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            if (image.Pixel(x, y)[3] != 0) continue;
+            const size_t i = static_cast<size_t>(y) * w + x;
+            if (!near[i] && !(y > 0 && near[i - w]) && !(y + 1 < h && near[i + w])) continue;
+            uint32_t r = 0, g = 0, b = 0, weight = 0;
+            for (int ny = std::max(0, y - 1); ny <= std::min(h - 1, y + 1); ++ny)
+                for (int nx = std::max(0, x - 1); nx <= std::min(w - 1, x + 1); ++nx) {
+                    const uint8_t* q = image.Pixel(nx, ny);
+                    r += q[0] * q[3];
+                    g += q[1] * q[3];
+                    b += q[2] * q[3];
+                    weight += q[3];
+                }
+            if (weight == 0) continue;
+            auto avg = [weight](uint32_t sum) { return static_cast<uint8_t>((sum + weight / 2) / weight); };
+            fills.push_back({i * 4, avg(r), avg(g), avg(b)});
+        }
+    }
+    for (const Fill& f : fills) {
+        image.rgba[f.at] = f.r;
+        image.rgba[f.at + 1] = f.g;
+        image.rgba[f.at + 2] = f.b;
+    }
 }
 
 std::shared_ptr<Sprite> SpriteAtlas::Find(const std::string& name) const {
@@ -95,6 +146,7 @@ void RegisterTextureLoaders() {
         if (!bytes) return nullptr;
         auto img = DecodeImage(*bytes, e.path);
         if (!img) return nullptr;
+        FillTransparentRim(*img);
         return std::make_shared<Texture>(std::move(*img), LastSegment(e.path));
     });
 

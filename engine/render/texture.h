@@ -72,6 +72,12 @@ public:
     std::shared_ptr<Sprite> Find(const std::string& name) const;
 };
 
+// Gives every fully transparent pixel that touches a visible one the average colour of its
+// visible neighbours, alpha left at 0. Smooth sampling blends an edge pixel with its
+// transparent neighbours; were those black, every light picture would get a dark seam along
+// its edges when drawn scaled. Pictures loaded from files and made at run time get this.
+void FillTransparentRim(Bitmap& image);
+
 // Texture, Sprite and SpriteAtlas loaders for the resource store.
 void RegisterTextureLoaders();
 

@@ -59,6 +59,59 @@ TEST_F(Headless, SortingLayerThenOrderDecideWhatIsOnTop) {
     EXPECT_THAT(PixelAt(5, 5), IsRgb(0, 0, 0));             // background
 }
 
+// A light square with a clear margin, the way the art tools write pictures: clear pixels black.
+Bitmap SquareOnClear(int size, int margin, uint8_t r, uint8_t g, uint8_t b) {
+    Bitmap img;
+    img.width = img.height = size;
+    img.rgba.assign(static_cast<size_t>(size) * size * 4, 0);
+    for (int y = margin; y < size - margin; ++y)
+        for (int x = margin; x < size - margin; ++x) {
+            uint8_t* p = img.Pixel(x, y);
+            p[0] = r, p[1] = g, p[2] = b, p[3] = 255;
+        }
+    return img;
+}
+
+TEST(TransparentRim, ClearPixelsBesideVisibleOnesTakeTheirColourAndStayClear) {
+    Bitmap img = SquareOnClear(8, 3, 200, 100, 50);  // visible: x, y in 3..4
+    img.Pixel(4, 4)[3] = 64;                         // a soft corner counts by its alpha
+    img.Pixel(4, 4)[0] = 0;
+    FillTransparentRim(img);
+    auto rgba = [&](int x, int y) {
+        const uint8_t* p = img.Pixel(x, y);
+        return std::vector<int>{p[0], p[1], p[2], p[3]};
+    };
+    EXPECT_EQ(rgba(2, 2), (std::vector<int>{200, 100, 50, 0}));  // touches (3, 3) only
+    EXPECT_EQ(rgba(5, 5), (std::vector<int>{0, 100, 50, 0}));    // touches only the soft corner
+    // Beside one full pixel and the soft corner: 200 * 255 / (255 + 64).
+    EXPECT_EQ(rgba(5, 3), (std::vector<int>{160, 100, 50, 0}));
+    EXPECT_EQ(rgba(1, 1), (std::vector<int>{0, 0, 0, 0}));       // two pixels away: as it was
+    EXPECT_EQ(rgba(3, 3), (std::vector<int>{200, 100, 50, 255}));
+    EXPECT_EQ(rgba(4, 4), (std::vector<int>{0, 100, 50, 64}));
+
+    Bitmap clear;
+    clear.width = clear.height = 3;
+    clear.rgba.assign(36, 0);
+    FillTransparentRim(clear);
+    EXPECT_EQ(clear.rgba, std::vector<uint8_t>(36, 0));
+    Bitmap empty;
+    FillTransparentRim(empty);  // nothing to do, nothing breaks
+}
+
+TEST_F(Headless, ALightPictureDrawnEnlargedHasNoDarkSeamAlongItsEdges) {
+    camera->backgroundColor = {1, 1, 1, 1};
+    auto* o = SceneObject::Create("square");
+    auto* r = o->AddComponent<SpriteRenderer>();
+    // 24 pixels at 20 a unit, seen at 100 a unit: five times enlarged, smoothly.
+    r->sprite = Sprite::FromImage(SquareOnClear(24, 4, 255, 255, 255), {0.5f, 0.5f}, 20);
+    runner.Frame();
+    auto img = SdlBackend::Device()->ReadPixels();
+    int darkest = 255;
+    for (int y = 0; y < img->height; ++y)
+        for (int x = 0; x < img->width; ++x) darkest = std::min<int>(darkest, img->Pixel(x, y)[1]);
+    EXPECT_GE(darkest, 250);
+}
+
 TEST_F(Headless, TintMultipliesAndAlphaBlends) {
     auto* r = AddSprite("a", {0, 0, 0}, {1, 1, 1, 1});
     r->color = {1, 0.5f, 0, 0.5f};
