@@ -9,6 +9,7 @@
 #include "puzzle/item_obj.h"
 #include "puzzle/item_part.h"
 #include "puzzle/part_zone.h"
+#include "puzzle/parts_in_view.h"
 
 void RegisterPuzzleComponents() {
     using engine::ComponentRegistry;
@@ -23,6 +24,7 @@ void RegisterPuzzleComponents() {
     ComponentRegistry::Register<DragParts>("DragParts");
     ComponentRegistry::Register<GameSceneController>("GameSceneController");
     ComponentRegistry::Register<HelpHandController>("HelpHandController");
+    ComponentRegistry::Register<PartsInView>("PartsInView");
     ComponentRegistry::Register<PrizeBtn>("PrizeBtn");
     ComponentRegistry::Register<CupBtn>("CupBtn");
 }

@@ -8,6 +8,7 @@
 
 #include "ads/banner_controller.h"
 #include "engine/core/log.h"
+#include "engine/render/screen.h"
 #include "engine/render/sprite_renderer.h"
 #include "puzzle/drag_parts.h"
 #include "puzzle/game_scene_controller.h"
@@ -40,6 +41,36 @@ bool Inside(const engine::Rect& inner, const engine::Rect& outer, float slack) {
 bool Overlap(const engine::Rect& a, const engine::Rect& b, float slack) {
     return a.xMin() < b.xMax() - slack && b.xMin() < a.xMax() - slack && a.yMin() < b.yMax() - slack &&
            b.yMin() < a.yMax() - slack;
+}
+
+// Every scattered part lies wholly on the screen, clear of the banner and of the button that
+// leaves the game (a part under it could not be picked up).
+void ExpectScatteredInReach(ItemObj* item) {
+    engine::Camera* cam = engine::Camera::Main();
+    ASSERT_NE(cam, nullptr);
+    float halfH = cam->orthographicSize, halfW = halfH * cam->Aspect();
+    engine::Vector3 c = cam->GetTransform().Position();
+    engine::Rect view{c.x - halfW, c.y - halfH, 2 * halfW, 2 * halfH};
+    BannerController* banner = BannerController::instance.Get();
+    ASSERT_NE(banner, nullptr);
+    engine::Rect bannerRect = banner->AdmobBannerWorldSize();
+    auto* ctl = FindFirst<GameSceneController>();
+    ASSERT_TRUE(ctl && ctl->_closeBtn);
+    auto corners = ctl->_closeBtn->GetSceneObject().GetRectTransform()->GetWorldCorners();
+    engine::Rect closeRect = engine::Rect::MinMax(corners[0].x, corners[0].y, corners[2].x, corners[2].y);
+    std::vector<ItemPart*> parts = item->Parts();
+    ASSERT_GE(parts.size(), 3u);
+    for (ItemPart* p : parts) {
+        if (p->IsFinish()) continue;
+        SCOPED_TRACE(p->GetSceneObject().Name());
+        auto* sr = p->GetComponent<engine::SpriteRenderer>();
+        ASSERT_NE(sr, nullptr);
+        engine::Rect b = sr->WorldBounds();
+        EXPECT_TRUE(Inside(b, view, 0.05f)) << "part at " << b.x << "," << b.y << " size " << b.width << "x"
+                                             << b.height;
+        EXPECT_FALSE(Overlap(b, bannerRect, 0.05f)) << "part under the banner";
+        EXPECT_FALSE(Overlap(b, closeRect, 0.05f)) << "part under the close button";
+    }
 }
 
 // Drags each part from a point on it to its nearest free outline, a few rounds at most, as a
@@ -77,33 +108,8 @@ TEST_P(Content, EveryItemScattersOnScreenClearOfTheBannerAndIsSolvedByDragging) 
             ItemObj* item = FindFirst<ItemObj>();
             ASSERT_NE(item, nullptr);
             ++items;
-            engine::Camera* cam = engine::Camera::Main();
-            ASSERT_NE(cam, nullptr);
-            float halfH = cam->orthographicSize, halfW = halfH * cam->Aspect();
-            engine::Vector3 c = cam->GetTransform().Position();
-            engine::Rect view{c.x - halfW, c.y - halfH, 2 * halfW, 2 * halfH};
-            BannerController* banner = BannerController::instance.Get();
-            ASSERT_NE(banner, nullptr);
-            engine::Rect bannerRect = banner->AdmobBannerWorldSize();
-            // The button that leaves the game: a part under it could not be picked up.
-            auto* ctl = FindFirst<GameSceneController>();
-            ASSERT_TRUE(ctl && ctl->_closeBtn);
-            auto corners = ctl->_closeBtn->GetSceneObject().GetRectTransform()->GetWorldCorners();
-            engine::Rect closeRect = engine::Rect::MinMax(corners[0].x, corners[0].y, corners[2].x, corners[2].y);
-
-            std::vector<ItemPart*> parts = item->Parts();
-            ASSERT_GE(parts.size(), 3u);
-            for (ItemPart* p : parts) {
-                SCOPED_TRACE(p->GetSceneObject().Name());
-                auto* sr = p->GetComponent<engine::SpriteRenderer>();
-                ASSERT_NE(sr, nullptr);
-                engine::Rect b = sr->WorldBounds();
-                EXPECT_TRUE(Inside(b, view, 0.05f)) << "part at " << b.x << "," << b.y << " size " << b.width
-                                                     << "x" << b.height;
-                EXPECT_FALSE(Overlap(b, bannerRect, 0.05f)) << "part under the banner";
-                EXPECT_FALSE(Overlap(b, closeRect, 0.05f)) << "part under the close button";
-                EXPECT_FALSE(p->IsFinish());
-            }
+            ExpectScatteredInReach(item);
+            for (ItemPart* p : item->Parts()) EXPECT_FALSE(p->IsFinish()) << p->GetSceneObject().Name();
 
             Solve(game, item);
             for (ItemPart* p : item->Parts()) EXPECT_TRUE(p->IsFinish()) << p->GetSceneObject().Name();
@@ -115,6 +121,79 @@ TEST_P(Content, EveryItemScattersOnScreenClearOfTheBannerAndIsSolvedByDragging) 
     }
     EXPECT_GE(items, 36);
     for (const auto& line : log.Lines()) EXPECT_LT(line.level, engine::LogLevel::Error) << line.text;
+}
+
+// A desktop window that changes shape mid-puzzle (resized, or full screen on a squarer
+// display): the parts scattered for the wide screen come back into reach, and a part dropped
+// short flies back to its new place.
+TEST(Reshape, PartsScatteredForAWideWindowComeBackIntoReachWhenItNarrows) {
+    RealGame game(2340, 1080);
+    engine::LogCapture log;
+    game.Start("PacksScene");
+    auto& player = GameController::PlayerData();
+    int moved = 0;
+    for (const auto& pack : GameController::Data().PackDatas()) {
+        for (const auto& it : pack.Items()) {
+            SCOPED_TRACE(pack.nameID + "/" + it.name);
+            engine::Screen::Set(2340, 1080);
+            player.SetCurrPackKey(pack.nameID);
+            player.SetCurrItemKey(it.name);
+            game.Load("GameScene", 0.3f);
+            ItemObj* item = FindFirst<ItemObj>();
+            ASSERT_NE(item, nullptr);
+            std::vector<engine::Vector3> before;
+            for (ItemPart* p : item->Parts()) before.push_back(p->GetTransform().Position());
+            engine::Screen::Set(1024, 768);
+            game.runner.Frames(2);
+            ExpectScatteredInReach(item);
+            std::vector<ItemPart*> parts = item->Parts();
+            for (size_t i = 0; i < parts.size(); ++i) {
+                engine::Vector3 now = parts[i]->GetTransform().Position();
+                moved += now != before[i];
+                EXPECT_EQ(parts[i]->DragPart()->_startPart, now.XY()) << parts[i]->GetSceneObject().Name();
+            }
+            if (::testing::Test::HasFailure()) return;
+        }
+    }
+    EXPECT_GT(moved, 36);  // the wide scatter uses the sides, which the narrow screen cuts off
+
+    // A part picked up and dropped away from every outline flies back to where it now lies.
+    player.SetCurrPackKey("ships");
+    player.SetCurrItemKey("1");
+    engine::Screen::Set(2340, 1080);
+    game.Load("GameScene", 0.3f);
+    ItemObj* item = FindFirst<ItemObj>();
+    ASSERT_NE(item, nullptr);
+    engine::Screen::Set(1024, 768);
+    game.runner.Frames(2);
+    ItemPart* part = item->Parts().front();
+    const engine::Vector3 home = part->GetTransform().Position();
+    const engine::Vector3 grab = GrabPoint(part);
+    game.Drag(ScreenOf(grab), ScreenOf(grab + engine::Vector3{0, -0.4f, 0}), 4);
+    game.runner.RunFor(3.0f);
+    EXPECT_FALSE(part->IsFinish());
+    EXPECT_NEAR(part->GetTransform().Position().x, home.x, 1e-3);
+    EXPECT_NEAR(part->GetTransform().Position().y, home.y, 1e-3);
+    ExpectScatteredInReach(item);
+    for (const auto& line : log.Lines()) EXPECT_LT(line.level, engine::LogLevel::Error) << line.text;
+}
+
+// The shape the scene started with keeps every part where the scattering put it.
+TEST(Reshape, AScreenThatKeepsItsShapeMovesNothing) {
+    RealGame game(1024, 768);
+    game.Start("PacksScene");
+    auto& player = GameController::PlayerData();
+    player.SetCurrPackKey("Sights");
+    player.SetCurrItemKey("2");
+    game.Load("GameScene", 0.3f);
+    ItemObj* item = FindFirst<ItemObj>();
+    ASSERT_NE(item, nullptr);
+    std::vector<engine::Vector3> before;
+    for (ItemPart* p : item->Parts()) before.push_back(p->GetTransform().Position());
+    game.runner.RunFor(2.0f);
+    std::vector<engine::Vector3> after;
+    for (ItemPart* p : item->Parts()) after.push_back(p->GetTransform().Position());
+    EXPECT_EQ(before, after);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, Content,

@@ -335,7 +335,8 @@ def game_scene():
         obj("GameSceneController", [{"type": "GameSceneController", "_baloons": "Balloons:BalloonsControler",
                                      "_prizeBtn": "Canvas/PrizeBtn:PrizeBtn", "_closeBtn": "Canvas/Close:Button",
                                      "_finishSound": "Sounds/finish", "_helpHandController": "HelpHand:HelpHandController",
-                                     "_banner": "Canvas/Banner:BannerController"}]),
+                                     "_banner": "Canvas/Banner:BannerController"},
+                                    {"type": "PartsInView", "_controller": "GameSceneController:GameSceneController"}]),
         music("Sounds/Music/game"),
     ]
     write("Scenes/GameScene", scene(objects))
