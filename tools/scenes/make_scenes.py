@@ -347,7 +347,8 @@ def prize_scene_for_now():
     objects = [
         camera([0.98, 0.86, 0.55, 1]),
         canvas("Canvas", [
-            obj("Cheer", text("", 110, INK, bold=True, term="prizeSoon"), transform=rect(pos=(0, 120), size=(1700, 300))),
+            obj("Cheer", text("", 110, INK, bold=True, term="prizeSoon"),
+                transform=rect((0, 0.5), (1, 0.5), pos=(0, 120), size=(-300, 300))),
             obj("Cup", [image("Sprites/UI/btn_cup", raycast=False, preserve=True)], transform=rect(pos=(0, -200), size=(360, 360))),
             obj("Back", [image("Sprites/UI/btn_back", preserve=True), {"type": "Button"}, click_sound(),
                          {"type": "SceneSwitchButton", "LoadSceneName": "ItemsScene"}],
