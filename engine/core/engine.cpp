@@ -1,5 +1,7 @@
 #include "engine/core/engine.h"
 
+#include "engine/data/resource_store.h"
+
 #include <atomic>
 
 #include "engine/core/log.h"
@@ -37,6 +39,8 @@ void Engine::Frame() {
 
     // 1
     bool loaded = Scenes::CompletePendingLoad();
+    // What only the old scene used goes with it; the new scene's objects hold what they need.
+    if (loaded) ResourceStore::UnloadUnused();
     if (e.started && !e.firstLoadDone) {
         e.firstLoadDone = true;
         (void)loaded;

@@ -223,6 +223,11 @@ void World::FlushDestroys() {
                 DestroyTree(static_cast<SceneObject*>(o));
         }
     }
+    FreeDestroyed();
+}
+
+void World::FreeDestroyed() {
+    WorldState& w = W();
     if (w.holes) {
         std::erase_if(w.objects, [](const std::unique_ptr<SceneObject>& p) { return !p; });
         std::erase_if(w.components, [](Component* c) { return !c || !c->IsAlive(); });
@@ -288,6 +293,7 @@ void World::UnloadScene() {
     for (auto& p : w.pending)
         if (ObjectRegistry::Resolve(p.id)) keep.push_back(p);
     w.pending = std::move(keep);
+    FreeDestroyed();
 }
 
 void World::BeginScene() { ++W().scene; }

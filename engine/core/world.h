@@ -40,7 +40,9 @@ public:
     static void RunOnGUI();
     static void SendApplicationFocus(bool focused);
 
-    // Destroys every object that does not survive scene loads.
+    // Destroys every object that does not survive scene loads and frees them at once (a load
+    // runs first in the frame, when no code holds on to them), so that what they held is let go
+    // of before the new scene loads.
     static void UnloadScene();
     static void BeginScene();  // objects created from now on belong to a new scene
     static uint64_t CurrentScene();
@@ -56,6 +58,8 @@ public:
     static void Clear();
 
 private:
+    // Frees the memory of destroyed objects and components.
+    static void FreeDestroyed();
     template <class F>
     static void RunPhase(uint32_t flag, const char* name, F&& call);
 };

@@ -3,6 +3,9 @@
 #include <fstream>
 
 #include "engine/core/log.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/scenes.h"
+#include "engine/core/world.h"
 #include "engine/data/fields.h"
 #include "engine/data/resource_store.h"
 #include "engine/testing/test_runner.h"
@@ -76,6 +79,46 @@ TEST_F(Resources, ManifestGivesAStableFolderOrder) {
     EXPECT_TRUE(ResourceStore::LoadAll<Blob>("Wheel").empty());  // a prefix is not a folder
     all.clear();
     EXPECT_EQ(ResourceStore::UnloadUnused(), 3u);
+}
+
+// Holds a resource the way a renderer holds its sprite.
+struct Holder : Component {
+    std::shared_ptr<Blob> blob;
+};
+
+// A scene load lets go of what only the old scene used; what the new scene or a surviving
+// object holds stays the very same object.
+TEST_F(Resources, ASceneLoadDropsWhatOnlyTheOldSceneHeld) {
+    for (const char* name : {"menu", "shared", "music", "game"}) ResourceStore::Mount(name, "txt", name);
+    std::weak_ptr<Blob> menuOnly;
+    Scenes::Register("Menu", [&] {
+        for (const char* name : {"menu", "shared"})
+            SceneObject::Create(name)->AddComponent<Holder>()->blob = ResourceStore::Load<Blob>(name);
+        menuOnly = ResourceStore::Load<Blob>("menu");
+        auto* music = SceneObject::Create("music");
+        music->AddComponent<Holder>()->blob = ResourceStore::Load<Blob>("music");
+        World::KeepAcrossLoads(music);
+    });
+    Scenes::Register("Game", [] {
+        for (const char* name : {"game", "shared"})
+            SceneObject::Create(name)->AddComponent<Holder>()->blob = ResourceStore::Load<Blob>(name);
+    });
+    runner.Start("Menu");
+    runner.Frame();
+    auto shared = ResourceStore::Load<Blob>("shared");
+    auto music = ResourceStore::Load<Blob>("music");
+    shared.reset();  // only the scenes hold it now
+    const Blob* sharedBefore = ResourceStore::Load<Blob>("shared").get();
+    ASSERT_EQ(ResourceStore::CachedCount(), 3u);
+
+    Scenes::Load("Game");
+    runner.Frame();
+    EXPECT_TRUE(menuOnly.expired());
+    EXPECT_EQ(ResourceStore::CachedCount(), 3u);  // shared, music, game
+    EXPECT_EQ(ResourceStore::Load<Blob>("shared").get(), sharedBefore);
+    EXPECT_EQ(ResourceStore::Load<Blob>("music"), music);
+    // Asked for again, it comes back as a fresh load.
+    EXPECT_EQ(ResourceStore::Load<Blob>("menu")->bytes, "menu");
 }
 
 }  // namespace
