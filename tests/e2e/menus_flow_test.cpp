@@ -187,4 +187,35 @@ TEST_F(Menus, TheCarouselStandsStillUnderTheSettingsAndTheGate) {
     EXPECT_FALSE(scroll->freez);
 }
 
+// On a desktop the wheel over a card steps the carousel, in both menus; under the settings
+// window it does nothing.
+TEST_F(Menus, TheWheelStepsTheCarouselOverItsCards) {
+    Start("PacksScene");
+    runner.RunFor(3.0f);
+    const std::string first = Centred();
+    auto wheel = [&](float steps) {
+        engine::Input::MouseWheel({640, 360}, {0, steps});
+        runner.RunFor(2.0f);
+    };
+    wheel(-1);
+    const std::string second = Centred();
+    EXPECT_NE(second, first);
+    wheel(1);
+    EXPECT_EQ(Centred(), first);
+
+    ASSERT_TRUE(TapPath("Canvas/Settings"));
+    runner.RunFor(0.5f);
+    wheel(-1);
+    EXPECT_EQ(Centred(), first);
+    ASSERT_TRUE(TapPath("Canvas/SettingsWnd/Panel/Close"));
+    runner.RunFor(0.5f);
+
+    Choose(GameController::Data().PackDatas().front().nameID);
+    ASSERT_EQ(engine::Scenes::ActiveName(), "ItemsScene");
+    runner.RunFor(2.0f);
+    const std::string item = Centred();
+    wheel(-2);
+    EXPECT_NE(Centred(), item);
+}
+
 }  // namespace
