@@ -39,8 +39,6 @@ void Engine::Frame() {
 
     // 1
     bool loaded = Scenes::CompletePendingLoad();
-    // What only the old scene used goes with it; the new scene's objects hold what they need.
-    if (loaded) ResourceStore::UnloadUnused();
     if (e.started && !e.firstLoadDone) {
         e.firstLoadDone = true;
         (void)loaded;
@@ -78,6 +76,9 @@ void Engine::Frame() {
     RoutineScheduler::ResumeEndOfFrame();
     MainThread::DrainEndOfFrame();
     World::FlushDestroys();
+    // After the new scene's first frame, when its starts have taken what they need: what the
+    // last two scenes did not use goes, and going back to the scene just left stays quick.
+    if (loaded) ResourceStore::UnloadIdle(2);
     if (e.passes[int(FramePass::Present)]) e.passes[int(FramePass::Present)]();
 }
 

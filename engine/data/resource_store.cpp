@@ -31,6 +31,8 @@ struct StoreState {
     std::filesystem::path root;
     std::vector<ResourceEntry> entries;  // manifest order, then mounted ones
     std::map<CacheKey, std::shared_ptr<void>> cache;
+    // For UnloadIdle: how many sweeps in a row found the entry held by nobody.
+    std::map<CacheKey, unsigned> idleSweeps;
     std::unordered_map<const void*, std::string> pathOf;
     std::unordered_map<std::type_index, LoaderInfo> loaders;
 };
@@ -108,6 +110,7 @@ void ResourceStore::Reset() {
     StoreState& s = S();
     s.entries.clear();
     s.cache.clear();
+    s.idleSweeps.clear();
     s.pathOf.clear();
     s.root.clear();
 }
@@ -158,6 +161,7 @@ std::shared_ptr<void> ResourceStore::LoadErased(std::type_index type, std::strin
         std::shared_ptr<void> res = lit->second.load(e);
         if (!res) continue;
         s.cache[key] = res;
+        s.idleSweeps.erase(key);
         s.pathOf[res.get()] = key.path;
         return res;
     }
@@ -204,6 +208,25 @@ void ResourceStore::Unload(const void* resource) {
             ++it;
         }
     }
+}
+
+size_t ResourceStore::UnloadIdle(unsigned sweeps) {
+    StoreState& s = S();
+    size_t n = 0;
+    for (auto it = s.cache.begin(); it != s.cache.end();) {
+        if (it->second.use_count() > 1) {
+            s.idleSweeps.erase(it->first);
+            ++it;
+        } else if (++s.idleSweeps[it->first] >= sweeps) {
+            s.idleSweeps.erase(it->first);
+            s.pathOf.erase(it->second.get());
+            it = s.cache.erase(it);
+            ++n;
+        } else {
+            ++it;
+        }
+    }
+    return n;
 }
 
 size_t ResourceStore::UnloadUnused() {

@@ -82,6 +82,10 @@ public:
     static void Unload(const void* resource);
     // Drops cached resources that nobody else holds; returns how many.
     static size_t UnloadUnused();
+    // One sweep: drops cached resources that nobody else held at this and the `sweeps - 1`
+    // sweeps before it; returns how many. Each scene load sweeps once with 2, so what the
+    // scene before used is still at hand when the child goes back to it.
+    static size_t UnloadIdle(unsigned sweeps);
     static std::string PathOf(const void* resource);
     static size_t CachedCount();
 

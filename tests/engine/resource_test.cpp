@@ -86,39 +86,55 @@ struct Holder : Component {
     std::shared_ptr<Blob> blob;
 };
 
-// A scene load lets go of what only the old scene used; what the new scene or a surviving
-// object holds stays the very same object.
-TEST_F(Resources, ASceneLoadDropsWhatOnlyTheOldSceneHeld) {
-    for (const char* name : {"menu", "shared", "music", "game"}) ResourceStore::Mount(name, "txt", name);
-    std::weak_ptr<Blob> menuOnly;
-    Scenes::Register("Menu", [&] {
-        for (const char* name : {"menu", "shared"})
-            SceneObject::Create(name)->AddComponent<Holder>()->blob = ResourceStore::Load<Blob>(name);
-        menuOnly = ResourceStore::Load<Blob>("menu");
+// Scene loads let go of what the last two scenes did not use: going back to the scene just
+// left finds its resources at hand, and what a surviving object holds stays the same object.
+TEST_F(Resources, SceneLoadsDropWhatTheLastTwoScenesDidNotUse) {
+    for (const char* name : {"menu", "late", "music", "game"}) ResourceStore::Mount(name, "txt", name);
+    // Loaded by the scene's start, not while the scene is built.
+    struct LateHolder : Holder {
+        void Start() override { blob = ResourceStore::Load<Blob>("late"); }
+    };
+    Scenes::Register("Menu", [] {
+        SceneObject::Create("menu")->AddComponent<Holder>()->blob = ResourceStore::Load<Blob>("menu");
+        SceneObject::Create("late")->AddComponent<LateHolder>();
         auto* music = SceneObject::Create("music");
         music->AddComponent<Holder>()->blob = ResourceStore::Load<Blob>("music");
         World::KeepAcrossLoads(music);
     });
     Scenes::Register("Game", [] {
-        for (const char* name : {"game", "shared"})
-            SceneObject::Create(name)->AddComponent<Holder>()->blob = ResourceStore::Load<Blob>(name);
+        SceneObject::Create("game")->AddComponent<Holder>()->blob = ResourceStore::Load<Blob>("game");
     });
+    Scenes::Register("Empty", [] {});
     runner.Start("Menu");
     runner.Frame();
-    auto shared = ResourceStore::Load<Blob>("shared");
-    auto music = ResourceStore::Load<Blob>("music");
-    shared.reset();  // only the scenes hold it now
-    const Blob* sharedBefore = ResourceStore::Load<Blob>("shared").get();
-    ASSERT_EQ(ResourceStore::CachedCount(), 3u);
+    auto look = [](const char* path) { return ResourceStore::Load<Blob>(path).get(); };
+    const Blob* menu = look("menu");
+    const Blob* late = look("late");
+    const Blob* music = look("music");
 
-    Scenes::Load("Game");
+    for (const char* scene : {"Game", "Menu", "Game", "Menu"}) {
+        SCOPED_TRACE(scene);
+        Scenes::Load(scene);
+        runner.Frame();
+        EXPECT_EQ(ResourceStore::CachedCount(), 4u);
+    }
+    EXPECT_EQ(look("menu"), menu);
+    EXPECT_EQ(look("late"), late);
+
+    std::weak_ptr<Blob> game = ResourceStore::Load<Blob>("game");
+    std::weak_ptr<Blob> menuLeft = ResourceStore::Load<Blob>("menu");
+    // Neither the menu just left nor this scene used the game's resource.
+    Scenes::Load("Empty");
     runner.Frame();
-    EXPECT_TRUE(menuOnly.expired());
-    EXPECT_EQ(ResourceStore::CachedCount(), 3u);  // shared, music, game
-    EXPECT_EQ(ResourceStore::Load<Blob>("shared").get(), sharedBefore);
-    EXPECT_EQ(ResourceStore::Load<Blob>("music"), music);
-    // Asked for again, it comes back as a fresh load.
-    EXPECT_EQ(ResourceStore::Load<Blob>("menu")->bytes, "menu");
+    EXPECT_TRUE(game.expired());
+    EXPECT_FALSE(menuLeft.expired());
+    EXPECT_EQ(ResourceStore::CachedCount(), 3u);
+    Scenes::Load("Empty");  // now the menu's too: all but the music
+    runner.Frame();
+    EXPECT_TRUE(menuLeft.expired());
+    EXPECT_EQ(ResourceStore::CachedCount(), 1u);
+    EXPECT_EQ(look("music"), music);
+    EXPECT_EQ(ResourceStore::Load<Blob>("menu")->bytes, "menu");  // a fresh load when asked again
 }
 
 }  // namespace
