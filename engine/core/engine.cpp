@@ -1,7 +1,5 @@
 #include "engine/core/engine.h"
 
-#include "engine/data/resource_store.h"
-
 #include <atomic>
 
 #include "engine/core/log.h"
@@ -10,6 +8,7 @@
 #include "engine/core/scenes.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
+#include "engine/data/resource_store.h"
 
 namespace engine {
 namespace {
