@@ -8,7 +8,8 @@
 //   5. main-thread posts, then routines waiting for the next frame, for a time or a condition;
 //   6. LateUpdate, then drawing (world, user interface, immediate-mode GUI);
 //   7. routines waiting for the end of the frame (screen read-back), the end-of-frame queue,
-//      deferred destroys; then the picture is presented.
+//      deferred destroys, in the frame that loaded a scene the resource sweep
+//      (ResourceStore::UnloadIdle); then the picture is presented.
 
 #include <functional>
 #include <string>
