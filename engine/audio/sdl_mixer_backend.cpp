@@ -1,9 +1,12 @@
 #include "engine/audio/sdl_mixer_backend.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/audio/audio_clip.h"
@@ -20,12 +23,45 @@ int ToMixVolume(float v) {
     return int(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME));
 }
 
+// libasound writes its own complaints (a machine with no sound card gives a dozen lines) straight
+// to the terminal. SDL loads the library at run time; we load the same one first and keep them:
+// a device that does not open names the first in its error, which is all they add.
+std::string& FirstAlsaMessage() {
+    static std::string first;
+    return first;
+}
+
+extern "C" void AlsaMessage(const char* file, int line, const char* function, int err, const char* fmt, ...) {
+    (void)file, (void)line, (void)function, (void)err;
+    if (!FirstAlsaMessage().empty()) return;
+    char text[512];
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(text, sizeof text, fmt ? fmt : "", args);
+    va_end(args);
+    FirstAlsaMessage() = text;
+}
+
+void RouteAlsaMessages() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    void* lib = dlopen("libasound.so.2", RTLD_LAZY);
+    if (!lib) return;  // no ALSA here: nothing will talk
+    auto set = reinterpret_cast<int (*)(Handler)>(dlsym(lib, "snd_lib_error_set_handler"));
+    if (set) set(&AlsaMessage);
+    // The library stays loaded for SDL, which opens the same one.
+}
+
 }  // namespace
 
 std::unique_ptr<SdlMixerBackend> SdlMixerBackend::Open(const std::string& driver, int frequency,
                                                        int bufferFrames, std::string& error) {
     // A driver asked for by name wins over SDL_AUDIODRIVER (a user's setting that failed
     // must not stop the fallback); with none, SDL_AUDIODRIVER applies again.
+    RouteAlsaMessages();
+    FirstAlsaMessage().clear();
     if (driver.empty())
         SDL_ResetHint(SDL_HINT_AUDIODRIVER);
     else
@@ -40,6 +76,7 @@ std::unique_ptr<SdlMixerBackend> SdlMixerBackend::Open(const std::string& driver
                             SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE) !=
         0) {
         error = "driver '" + name + "': " + Mix_GetError();
+        if (!FirstAlsaMessage().empty()) error += " (ALSA: " + FirstAlsaMessage() + ")";
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }

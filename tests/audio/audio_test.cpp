@@ -406,6 +406,18 @@ TEST_F(SdlMixerOnDummy, ThePoolIsHeardWhenTheListenerIsSilent) {
     EXPECT_LT(heard, 0.5f);  // at its own volume, and only once
 }
 
+// Where ALSA finds no sound card it has its own say; that goes into the open's error, not onto
+// the terminal. Machines with a card open the device and have nothing to show here.
+TEST(AudioInit, ALSAsOwnComplaintsGoIntoTheErrorNotOntoTheTerminal) {
+    std::string error;
+    ::testing::internal::CaptureStderr();
+    auto backend = SdlMixerBackend::Open("alsa", 44100, 512, error);
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    if (backend) GTEST_SKIP() << "this machine has a sound card";
+    if (error.find("ALSA") == std::string::npos) GTEST_SKIP() << "no ALSA here: " << error;
+    EXPECT_EQ(printed.find("ALSA lib"), std::string::npos) << printed;
+}
+
 TEST(AudioInit, FallsBackToTheDummyDriverThenToSilenceAndSaysSoOnce) {
     struct Case {
         const char* fallback;
