@@ -213,17 +213,36 @@ void ResourceStore::Unload(const void* resource) {
 size_t ResourceStore::UnloadIdle(unsigned sweeps) {
     StoreState& s = S();
     size_t n = 0;
-    for (auto it = s.cache.begin(); it != s.cache.end();) {
-        if (it->second.use_count() > 1) {
-            s.idleSweeps.erase(it->first);
-            ++it;
-        } else if (++s.idleSweeps[it->first] >= sweeps) {
-            s.idleSweeps.erase(it->first);
-            s.pathOf.erase(it->second.get());
-            it = s.cache.erase(it);
-            ++n;
-        } else {
-            ++it;
+    auto drop = [&](std::map<CacheKey, std::shared_ptr<void>>::iterator it) {
+        s.idleSweeps.erase(it->first);
+        s.pathOf.erase(it->second.get());
+        ++n;
+        return s.cache.erase(it);
+    };
+    // Counted on the cache as it stands, before anything goes.
+    std::vector<CacheKey> held, idle;
+    for (auto& [key, res] : s.cache) {
+        if (res.use_count() > 1) {
+            s.idleSweeps.erase(key);
+            held.push_back(key);
+        } else if (++s.idleSweeps[key] >= sweeps) {
+            idle.push_back(key);
+        }
+    }
+    for (const CacheKey& key : idle) drop(s.cache.find(key));
+    // A resource held only by resources that just went (a sprite's texture) was not used by
+    // those scenes either: it goes with them, not some loads later.
+    for (bool dropped = n > 0; dropped;) {
+        dropped = false;
+        for (auto k = held.begin(); k != held.end();) {
+            auto it = s.cache.find(*k);
+            if (it != s.cache.end() && it->second.use_count() == 1) {
+                drop(it);
+                dropped = true;
+                k = held.erase(k);
+            } else {
+                ++k;
+            }
         }
     }
     return n;

@@ -137,4 +137,33 @@ TEST_F(Resources, SceneLoadsDropWhatTheLastTwoScenesDidNotUse) {
     EXPECT_EQ(ResourceStore::Load<Blob>("menu")->bytes, "menu");  // a fresh load when asked again
 }
 
+// A sprite keeps its texture loaded through the store: when the sprite goes, the texture that
+// only it held goes in the same sweep.
+struct Wrapper {
+    std::shared_ptr<Blob> inner;
+};
+
+TEST_F(Resources, WhatOnlyADroppedResourceHeldGoesWithIt) {
+    ResourceStore::RegisterLoader<Wrapper>({"pair"}, [](const ResourceEntry&) {
+        auto w = std::make_shared<Wrapper>();
+        w->inner = ResourceStore::Load<Blob>("texture");
+        return w;
+    });
+    ResourceStore::Mount("sprite", "pair", "");
+    ResourceStore::Mount("texture", "txt", "pixels");
+    ResourceStore::Mount("other", "txt", "");
+    std::weak_ptr<Blob> texture;
+    {
+        auto sprite = ResourceStore::Load<Wrapper>("sprite");
+        texture = sprite->inner;
+    }
+    auto other = ResourceStore::Load<Blob>("other");  // held by someone: stays
+    EXPECT_EQ(ResourceStore::UnloadIdle(2), 0u);
+    EXPECT_EQ(ResourceStore::CachedCount(), 3u);
+    EXPECT_EQ(ResourceStore::UnloadIdle(2), 2u);
+    EXPECT_TRUE(texture.expired());
+    EXPECT_EQ(ResourceStore::CachedCount(), 1u);
+    EXPECT_EQ(ResourceStore::Load<Blob>("other"), other);
+}
+
 }  // namespace
