@@ -43,14 +43,6 @@ engine::Vector3 GrabPoint(ItemPart* part) {
         }
     return centre;
 }
-
-template <class T>
-T* FindFirst() {
-    for (engine::SceneObject* o : engine::World::AllObjects())
-        if (o->ActiveInHierarchy())
-            if (T* t = o->GetComponent<T>()) return t;
-    return nullptr;
-}
 }  // namespace
 
 Autoplay* Autoplay::Begin(uint64_t seed) {
@@ -138,7 +130,7 @@ engine::Routine Autoplay::TapObject(const std::string& path) {
 engine::Routine Autoplay::PlayPacksScene() {
     uint64_t load = engine::Scenes::LoadCount();
     ++_packVisits;
-    UnlimitedScroll* scroll = FindFirst<UnlimitedScroll>();
+    UnlimitedScroll* scroll = engine::SceneObject::FindObjectOfType<UnlimitedScroll>();
     if (!scroll) co_return;
     engine::Ref<UnlimitedScroll> scrollRef = scroll;
     engine::Vector2 mid = ScreenCentre(scroll->GetTransform());
@@ -184,7 +176,7 @@ engine::Routine Autoplay::PlayItemsScene() {
         co_await TapObject("Canvas/Back");
         co_return;
     }
-    UnlimitedScroll* scroll = FindFirst<UnlimitedScroll>();
+    UnlimitedScroll* scroll = engine::SceneObject::FindObjectOfType<UnlimitedScroll>();
     co_await engine::Seconds{0.8f};
     if (!scroll || engine::Scenes::LoadCount() != load) co_return;
     engine::RectTransform* sel = scroll->SelectedItem();
@@ -197,7 +189,7 @@ engine::Routine Autoplay::PlaySettings() {
     uint64_t load = engine::Scenes::LoadCount();
     co_await TapObject("Canvas/Settings");
     co_await engine::Seconds{0.8f};
-    if (!FindFirst<SettingsWnd>() || engine::Scenes::LoadCount() != load) co_return;
+    if (!engine::SceneObject::FindObjectOfType<SettingsWnd>() || engine::Scenes::LoadCount() != load) co_return;
     // Rating goes through the parental gate: the grown-up answers right the first time and
     // wrong the second.
     co_await TapObject("Canvas/SettingsWnd/Panel/Rate");
@@ -209,7 +201,7 @@ engine::Routine Autoplay::PlaySettings() {
 }
 
 engine::Routine Autoplay::AnswerGate(bool right) {
-    Calculator::CalcualteWnd* gate = FindFirst<Calculator::CalcualteWnd>();
+    Calculator::CalcualteWnd* gate = engine::SceneObject::FindObjectOfType<Calculator::CalcualteWnd>();
     if (!gate) co_return;
     int answer = right ? gate->res : (gate->res == 18 ? 17 : gate->res + 1);
     for (int digit : {answer / 10, answer % 10}) {
@@ -242,7 +234,7 @@ engine::Routine Autoplay::Run() {
 
 engine::Routine Autoplay::PlayGameScene() {
     uint64_t load = engine::Scenes::LoadCount();
-    ItemObj* item = FindFirst<ItemObj>();
+    ItemObj* item = engine::SceneObject::FindObjectOfType<ItemObj>();
     if (!item) co_return;
     engine::Ref<ItemObj> itemRef = item;
     int moves = 0;

@@ -45,6 +45,13 @@ SceneObject* SceneObject::FindWithTag(std::string_view tag) {
     return nullptr;
 }
 
+std::vector<SceneObject*> SceneObject::ActiveObjects() {
+    std::vector<SceneObject*> out;
+    for (SceneObject* o : World::AllObjects())
+        if (o->ActiveInHierarchy()) out.push_back(o);
+    return out;
+}
+
 std::vector<SceneObject*> SceneObject::FindAllWithTag(std::string_view tag) {
     std::vector<SceneObject*> out;
     for (SceneObject* o : World::AllObjects())

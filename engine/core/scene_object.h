@@ -27,6 +27,11 @@ public:
     // The first active object with that tag.
     static SceneObject* FindWithTag(std::string_view tag);
     static std::vector<SceneObject*> FindAllWithTag(std::string_view tag);
+    // The first component of type T on an active object, in any loaded scene.
+    template <class T>
+    static T* FindObjectOfType();
+    // Every active object, in creation order.
+    static std::vector<SceneObject*> ActiveObjects();
 
     const std::string& Name() const { return _name; }
     void SetName(std::string name) { _name = std::move(name); }
@@ -152,6 +157,13 @@ std::vector<T*> SceneObject::GetComponentsInChildren(bool includeInactive) const
     std::vector<T*> out;
     CollectInChildren(out, includeInactive, false);
     return out;
+}
+
+template <class T>
+T* SceneObject::FindObjectOfType() {
+    for (SceneObject* o : ActiveObjects())
+        if (T* t = o->GetComponent<T>()) return t;
+    return nullptr;
 }
 
 template <class T>

@@ -28,10 +28,7 @@ namespace e2e {
 
 template <class T>
 T* FindFirst() {
-    for (engine::SceneObject* o : engine::World::AllObjects())
-        if (o->ActiveInHierarchy())
-            if (T* t = o->GetComponent<T>()) return t;
-    return nullptr;
+    return engine::SceneObject::FindObjectOfType<T>();
 }
 
 inline engine::Vector2 ScreenOf(engine::Vector3 world) {
