@@ -56,10 +56,8 @@ engine::Vector2 PartsInView::Correction(const engine::Rect& part, const engine::
 }
 
 void PartsInView::LateUpdate() {
-    if (!_reshaped) {
-        if (engine::Screen::Generation() == _generation) return;
-        _reshaped = true;
-    }
+    // The generation only grows: once it has moved on, the scatter no longer fits the screen.
+    if (engine::Screen::Generation() == _generation) return;
     GameSceneController* ctl = _controller.Get();
     ItemObj* item = ctl ? ctl->Item() : nullptr;
     engine::Camera* cam = engine::Camera::Main();

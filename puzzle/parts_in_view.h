@@ -32,6 +32,5 @@ public:
                                       const std::vector<engine::Rect>& blocks, float margin);
 
 private:
-    unsigned _generation = 0;
-    bool _reshaped = false;
+    unsigned _generation = 0;  // the screen's shape the scene started with
 };

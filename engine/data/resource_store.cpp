@@ -248,20 +248,7 @@ size_t ResourceStore::UnloadIdle(unsigned sweeps) {
     return n;
 }
 
-size_t ResourceStore::UnloadUnused() {
-    StoreState& s = S();
-    size_t n = 0;
-    for (auto it = s.cache.begin(); it != s.cache.end();) {
-        if (it->second.use_count() == 1) {
-            s.pathOf.erase(it->second.get());
-            it = s.cache.erase(it);
-            ++n;
-        } else {
-            ++it;
-        }
-    }
-    return n;
-}
+size_t ResourceStore::UnloadUnused() { return UnloadIdle(1); }
 
 std::string ResourceStore::PathOf(const void* resource) {
     auto it = S().pathOf.find(resource);

@@ -80,7 +80,7 @@ public:
     }
     static void Unload(std::string_view path);
     static void Unload(const void* resource);
-    // Drops cached resources that nobody else holds; returns how many.
+    // Drops cached resources that nobody else holds (and what only they held); returns how many.
     static size_t UnloadUnused();
     // One sweep: drops cached resources that nobody else held at this and the `sweeps - 1`
     // sweeps before it; returns how many. Each scene load sweeps once with 2, so what the
