@@ -53,4 +53,6 @@ bool AdsController::ShowInterst() {
     return false;
 }
 
+void AdsController::setDelayBetweenInterestitial(float val) { _delayBetweenInterstitial = val; }
+
 }  // namespace Kobbly::Ads

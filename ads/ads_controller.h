@@ -31,6 +31,9 @@ public:
     static void HideBanner();
     static bool IsBannerShow();
     static bool ShowInterst();
+    // The minimum spacing of interstitials in seconds; the cross-promotion answer sets it.
+    static void setDelayBetweenInterestitial(float val);
+    static inline float _delayBetweenInterstitial = 60;
 };
 
 }  // namespace Kobbly::Ads
