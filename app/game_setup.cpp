@@ -11,7 +11,9 @@
 #include "core/utilities.h"
 #include "effects/effects.h"
 #include "menus/menus.h"
+#include "promo/more_games_controller.h"
 #include "promo/promo.h"
+#include "promo/promo_ui.h"
 #include "windows/acceleration_state.h"
 #include "windows/windows.h"
 #include "puzzle/puzzle.h"
@@ -46,6 +48,7 @@ void RegisterGameTypes() {
     RegisterMenusComponents();
     RegisterWindowsComponents();
     RegisterPromoTypes();
+    RegisterPromoComponents();
 }
 
 void RegisterStartupHooks() {
@@ -61,6 +64,7 @@ void RegisterStartupHooks() {
     StartupHooks::Register(StartupPhase::AfterSceneLoad, "AudioController.Init", &AudioController::Init);
     StartupHooks::Register(StartupPhase::AfterSceneLoad, "NativeSoundAndroid.Ini",
                            &AndroidSound::NativeSoundAndroid::Ini);
+    StartupHooks::Register(StartupPhase::AfterSceneLoad, "MoreGamesController.Init", &MoreGames::MoreGamesController::Init);
 }
 
 }  // namespace app

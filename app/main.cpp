@@ -30,6 +30,7 @@
 #include "engine/render/render_module.h"
 #include "engine/render/screen.h"
 #include "engine/render/screenshots.h"
+#include "promo/promo_config.h"
 
 namespace {
 
@@ -81,6 +82,9 @@ int main(int argc, char** argv) {
     app::RegisterStartupHooks();
 
     engine::Services::SetExternalAllowed(!opt.noExternal);
+    MoreGames::PromoConfig promo = MoreGames::PromoConfig::Read();
+    if (!opt.promoUrl.empty()) promo.serviceUrl = opt.promoUrl;
+    MoreGames::PromoConfig::Set(std::move(promo));
     engine::Services::Emplace<engine::DesktopDeviceInfo>(
         engine::DeviceSettings{opt.lang, "", "by.tarvelo.constructor", kAppVersion});
     if (!opt.lang.empty() && !engine::Services::Localization().SetLanguage(opt.lang))

@@ -37,7 +37,8 @@ std::string Usage() {
            "  --fullscreen          start in full screen (F11 toggles)\n"
            "  --renderer software   force the software renderer\n"
            "  --no-external         never open a browser or another program\n"
-           "  --ads-scenario FILE   scripted fill for the ad network simulators\n";
+           "  --ads-scenario FILE   scripted fill for the ad network simulators\n"
+           "  --promo-url URL       the cross-promotion service (https://HOST[:PORT]) for this run\n";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -93,6 +94,12 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             if (!value(o.resources)) return std::nullopt;
         } else if (a == "--ads-scenario") {
             if (!value(o.adsScenario)) return std::nullopt;
+        } else if (a == "--promo-url") {
+            if (!value(o.promoUrl)) return std::nullopt;
+            if (o.promoUrl.rfind("https://", 0) != 0) {
+                error = "--promo-url needs an https:// address, not '" + o.promoUrl + "'";
+                return std::nullopt;
+            }
         } else if (a == "--renderer") {
             if (!value(o.renderer)) return std::nullopt;
             if (o.renderer != "software") {

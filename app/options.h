@@ -27,6 +27,7 @@ struct Options {
     bool noExternal = false;
     std::string adsScenario;
     std::string renderer;
+    std::string promoUrl;
     bool help = false;
 };
 

@@ -28,6 +28,8 @@ class Analytics {
 public:
     virtual ~Analytics() = default;
     virtual void LogEvent(std::string_view name, const AnalyticsParams& params = {}) = 0;
+    // Sends what is queued; the desktop writes every event at once, so there is nothing to do.
+    virtual void Flush() {}
 };
 
 class FileAnalytics final : public Analytics {
@@ -55,7 +57,9 @@ public:
         std::string name;
         AnalyticsParams params;
     };
+    void Flush() override { ++flushes; }
     std::vector<Event> events;
+    int flushes = 0;
 
 private:
     std::mutex _mutex;

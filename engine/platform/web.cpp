@@ -1,6 +1,9 @@
 #include "engine/platform/web.h"
 
 #include <curl/curl.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -28,6 +31,7 @@ std::string UrlForLog(std::string_view url) { return LogSafe(url.substr(0, url.f
 struct ParsedUrl {
     std::string scheme;
     std::string host;
+    std::string port;
     std::string path;  // percent-decoded
 };
 
@@ -47,6 +51,9 @@ std::optional<ParsedUrl> ParseUrl(const std::string& url, std::string& error) {
         curl_free(part);
         part = nullptr;
         if (curl_url_get(u, CURLUPART_HOST, &part, 0) == CURLUE_OK) p.host = part;
+        curl_free(part);
+        part = nullptr;
+        if (curl_url_get(u, CURLUPART_PORT, &part, CURLU_DEFAULT_PORT) == CURLUE_OK) p.port = part;
         curl_free(part);
         part = nullptr;
         if (curl_url_get(u, CURLUPART_PATH, &part, CURLU_URLDECODE) == CURLUE_OK) p.path = part;
@@ -103,6 +110,9 @@ struct Transfer {
     std::string body;
     bool tooLarge = false;
     bool isFile = false;
+    std::string currentUrl;     // where the transfer now goes (after redirects)
+    int redirects = 0;
+    std::string redirectError;  // a redirect that was refused
     char error[CURL_ERROR_SIZE] = {};
 
     ~Transfer() {
@@ -125,6 +135,23 @@ int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return static_cast<Transfer*>(user)->request->CancelRequested() ? 1 : 0;
 }
 
+// Adds the request's own authority to the store curl built from its bundle, so the system's
+// certificates stay trusted as well.
+CURLcode AddExtraCa(CURL*, void* sslctx, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslctx));
+    if (!store || X509_STORE_load_locations(store, t->options.extraCaFile.c_str(), nullptr) != 1) {
+        ERR_clear_error();
+        return CURLE_SSL_CACERT_BADFILE;
+    }
+    return CURLE_OK;
+}
+
+std::string ToLower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
 long Millis(double seconds) { return seconds > 0 ? std::max(1L, static_cast<long>(seconds * 1000)) : 0; }
 }  // namespace
 
@@ -140,6 +167,7 @@ struct CurlWebClient::Impl {
 
     void Run();
     void Complete(Transfer& t, CURLcode code);
+    bool FollowRedirect(Transfer& t, CURLcode code);
     CURL* MakeEasy(Transfer& t);
 };
 
@@ -148,12 +176,17 @@ CURL* CurlWebClient::Impl::MakeEasy(Transfer& t) {
     if (!e) return nullptr;
     curl_easy_setopt(e, CURLOPT_URL, t.request->Url().c_str());
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https,file");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
+    // Redirects are followed by hand (FollowRedirect), so each one can be checked first.
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!config.caFile.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, config.caFile.c_str());
+    if (!t.options.extraCaFile.empty()) {
+        // A shared cached store must not learn this request's authority.
+        curl_easy_setopt(e, CURLOPT_CA_CACHE_TIMEOUT, 0L);
+        curl_easy_setopt(e, CURLOPT_SSL_CTX_FUNCTION, &AddExtraCa);
+        curl_easy_setopt(e, CURLOPT_SSL_CTX_DATA, &t);
+    }
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, Millis(t.options.connectTimeoutSeconds));
     curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, Millis(t.options.totalTimeoutSeconds));
     curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.options.maxBodyBytes));
@@ -173,7 +206,9 @@ CURL* CurlWebClient::Impl::MakeEasy(Transfer& t) {
 void CurlWebClient::Impl::Complete(Transfer& t, CURLcode code) {
     WebResult r;
     if (!t.isFile) curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &r.status);
-    if (t.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+    if (!t.redirectError.empty()) {
+        r.error = t.redirectError;
+    } else if (t.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
         r.error = "the body is larger than " + std::to_string(t.options.maxBodyBytes) + " bytes";
     } else if (t.request->CancelRequested()) {
         r.error = "cancelled";
@@ -182,8 +217,39 @@ void CurlWebClient::Impl::Complete(Transfer& t, CURLcode code) {
     } else if (!t.isFile && (r.status < 200 || r.status > 299)) {
         r.error = "HTTP status " + std::to_string(r.status);
     }
-    if (r.error.empty() || (code == CURLE_OK && !t.isFile)) r.body = std::move(t.body);
+    if (r.error.empty() || (code == CURLE_OK && !t.isFile && t.redirectError.empty())) r.body = std::move(t.body);
     PostFinish(t.request, std::move(r));
+}
+
+// A 3xx answer with a Location: true when the transfer was pointed at it (to be run again).
+// Only the same host is followed, and https never goes down to http; anything else ends the
+// request with an error (the body of the redirect is not the answer).
+bool CurlWebClient::Impl::FollowRedirect(Transfer& t, CURLcode code) {
+    if (code != CURLE_OK || t.isFile || t.tooLarge) return false;
+    long status = 0;
+    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+    if (status < 300 || status > 399) return false;
+    char* location = nullptr;
+    if (curl_easy_getinfo(t.easy, CURLINFO_REDIRECT_URL, &location) != CURLE_OK || !location) return false;
+    std::string error;
+    std::optional<ParsedUrl> from = ParseUrl(t.currentUrl, error);
+    std::optional<ParsedUrl> to = ParseUrl(location, error);
+    if (!from || !to) {
+        t.redirectError = "a redirect to an invalid address";
+    } else if (to->scheme != "http" && to->scheme != "https") {
+        t.redirectError = "a redirect to scheme '" + to->scheme + "' refused";
+    } else if (ToLower(to->host) != ToLower(from->host)) {
+        t.redirectError = "a redirect to another host (" + LogSafe(to->host) + ") refused";
+    } else if (from->scheme == "https" && to->scheme != "https") {
+        t.redirectError = "a redirect from https to http refused";
+    } else if (++t.redirects > 5) {
+        t.redirectError = "too many redirects";
+    }
+    if (!t.redirectError.empty()) return false;
+    t.currentUrl = location;  // copied before the handle is touched again
+    curl_easy_setopt(t.easy, CURLOPT_URL, t.currentUrl.c_str());
+    t.body.clear();
+    return true;
 }
 
 void CurlWebClient::Impl::Run() {
@@ -217,6 +283,7 @@ void CurlWebClient::Impl::Run() {
                                    [easy](const auto& t) { return t->easy == easy; });
             curl_multi_remove_handle(multi, easy);
             if (it == active.end()) continue;
+            if (FollowRedirect(**it, code) && curl_multi_add_handle(multi, easy) == CURLM_OK) continue;
             Complete(**it, code);
             active.erase(it);
         }
@@ -268,6 +335,7 @@ std::shared_ptr<WebRequest> CurlWebClient::Get(const std::string& url, const Web
     t->request = request;
     t->options = options;
     t->isFile = parsed && parsed->scheme == "file";
+    t->currentUrl = url;
     if (error.empty()) {
         t->easy = _impl->MakeEasy(*t);
         if (!t->easy) error = "the transfer could not be set up";
@@ -283,6 +351,22 @@ std::shared_ptr<WebRequest> CurlWebClient::Get(const std::string& url, const Web
     _impl->wake.notify_all();
     curl_multi_wakeup(_impl->multi);
     return request;
+}
+
+bool IsLoopbackUrl(std::string_view url) {
+    std::string error;
+    std::optional<ParsedUrl> p = ParseUrl(std::string(url), error);
+    if (!p) return false;
+    std::string host = ToLower(p->host);
+    if (host == "localhost" || host == "[::1]" || host == "::1") return true;
+    // 127.0.0.0/8, written as a dotted quad.
+    if (host.rfind("127.", 0) != 0) return false;
+    int dots = 0;
+    for (char c : host) {
+        if (c == '.') ++dots;
+        else if (c < '0' || c > '9') return false;
+    }
+    return dots == 3;
 }
 
 // --- the fake and the shorthands ----------------------------------------------------------

@@ -19,7 +19,8 @@
 // result is dropped when it arrives; nothing calls back into the component.
 //
 // TLS peers are always verified. http, https and file are the only schemes; file:// reads
-// only what lies inside the data folder (cached downloads); redirects go to http(s) only.
+// only what lies inside the data folder (cached downloads); redirects are followed only to
+// the same host (never from https down to http), at most five of them.
 
 #include <atomic>
 #include <cstddef>
@@ -38,7 +39,14 @@ struct WebOptions {
     double totalTimeoutSeconds = 60;
     // A larger body fails the request (it is never cut short and called a success).
     size_t maxBodyBytes = 16u << 20;
+    // Certificates (PEM) trusted for this request besides the client's bundle: a private
+    // service's own authority. A file that cannot be read fails the request.
+    std::string extraCaFile;
 };
+
+// Whether the URL's host is this machine (localhost, 127.0.0.0/8, ::1): a request to it
+// needs no network.
+bool IsLoopbackUrl(std::string_view url);
 
 struct WebResult {
     long status = 0;    // the HTTP status; 0 for file:// reads and for failed transfers

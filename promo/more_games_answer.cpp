@@ -1,0 +1,91 @@
+#include "promo/more_games_answer.h"
+
+#include "engine/platform/plist.h"
+
+namespace MoreGames {
+namespace {
+
+// "imageSmall"/"actionUrlSmall" or "imageInterstitial"/"actionUrlInterstitial".
+bool ReadPicture(const engine::PlistView& root, const char* imageKey, const char* linkKey,
+                 std::optional<MoreGamesAnswer::Picture>& out, std::string& error) {
+    if (!root.Has(imageKey)) return true;
+    engine::PlistValue<std::string> text = root[imageKey].String();
+    if (!text) {
+        error = text.Error();
+        return false;
+    }
+    std::optional<std::string> bytes = engine::DecodeBase64(*text);
+    if (!bytes) {
+        error = root[imageKey].Path() + ": not base64";
+        return false;
+    }
+    std::optional<engine::Bitmap> image = engine::DecodeImage(*bytes, imageKey);
+    if (!image) {
+        error = root[imageKey].Path() + ": not a picture";
+        return false;
+    }
+    MoreGamesAnswer::Picture p{std::move(*bytes), std::move(*image), std::nullopt};
+    if (root.Has(linkKey)) {
+        engine::PlistValue<std::string> link = root[linkKey].String();
+        if (!link) {
+            error = link.Error();
+            return false;
+        }
+        p.link = *link;
+    }
+    out = std::move(p);
+    return true;
+}
+
+}  // namespace
+
+double MoreGamesAnswer::DelaySeconds(int64_t frequency) {
+    return frequency <= 59 ? static_cast<double>(frequency) * 60.0 : static_cast<double>(frequency);
+}
+
+MoreGamesAnswer MoreGamesAnswer::Parse(std::string_view body) {
+    MoreGamesAnswer a;
+    if (body.empty() || body == "no") {
+        a.nothing = true;
+        return a;
+    }
+    engine::PlistDocument doc = engine::PlistDocument::Parse(body);
+    if (!doc.Ok()) {
+        a.error = "not a property list: " + doc.Error();
+        return a;
+    }
+    engine::PlistView root = doc.Root();
+    if (!root.Is(engine::PlistKind::Dictionary)) {
+        a.error = "the answer's root is not a dictionary";
+        return a;
+    }
+    if (root.Has("ImageInterstitialFrequency")) {
+        engine::PlistValue<int64_t> f = root["ImageInterstitialFrequency"].Integer();
+        if (!f) {
+            a.error = f.Error();
+            return a;
+        }
+        a.frequency = *f;
+    }
+    if (!ReadPicture(root, "imageSmall", "actionUrlSmall", a.banner, a.error)) return a;
+    if (!ReadPicture(root, "imageInterstitial", "actionUrlInterstitial", a.interstitial, a.error)) return a;
+    if (root.Has("ExtraData")) {
+        engine::PlistView extra = root["ExtraData"];
+        if (!extra.Is(engine::PlistKind::Dictionary)) {
+            a.error = extra.Path() + ": not a dictionary";
+            return a;
+        }
+        for (int i = 1; i <= 3; ++i) {
+            MoreGameAnyImage::Tile tile;
+            MoreGameAnyImage::Read r = MoreGameAnyImage::ReadTile(extra, i, tile, a.error);
+            if (r == MoreGameAnyImage::Read::Malformed) return a;
+            if (r == MoreGameAnyImage::Read::Ok) {
+                a.tiles.push_back(std::move(tile));
+                a.anyTile = true;
+            }
+        }
+    }
+    return a;
+}
+
+}  // namespace MoreGames

@@ -1,0 +1,60 @@
+// promo-server: the cross-promotion service for a maker's own games, over HTTPS.
+//
+//   promo-server --campaign DIR --cert CERT.pem --key KEY.pem [--host 127.0.0.1] [--port 8443]
+//
+// See README.md beside this file for the campaign folder.
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "promo_server.h"
+#include "promo_service.h"
+
+namespace {
+promo_server::PromoServer* gServer = nullptr;
+void OnSignal(int) {
+    if (gServer) gServer->Stop();
+}
+int Usage() {
+    std::fputs("usage: promo-server --campaign DIR --cert CERT.pem --key KEY.pem [--host HOST] [--port N]\n", stderr);
+    return 2;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string campaign, cert, key, host = "127.0.0.1";
+    int port = 8443;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (i + 1 >= argc) return Usage();
+        std::string v = argv[++i];
+        if (a == "--campaign") campaign = v;
+        else if (a == "--cert") cert = v;
+        else if (a == "--key") key = v;
+        else if (a == "--host") host = v;
+        else if (a == "--port") port = std::atoi(v.c_str());
+        else return Usage();
+    }
+    if (campaign.empty() || cert.empty() || key.empty() || port <= 0 || port > 65535) return Usage();
+    std::string error;
+    if (!promo_server::Campaign::Load(campaign, error)) {
+        std::fprintf(stderr, "promo-server: %s\n", error.c_str());
+        return 1;
+    }
+    promo_server::PromoServer server(cert, key, campaign);
+    if (!server.Valid()) {
+        std::fprintf(stderr, "promo-server: the certificate or key cannot be used\n");
+        return 1;
+    }
+    gServer = &server;
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    std::fprintf(stderr, "promo-server: serving %s on https://%s:%d/smartBanner/\n", campaign.c_str(), host.c_str(), port);
+    if (!server.Listen(host, port)) {
+        std::fprintf(stderr, "promo-server: cannot listen on %s:%d\n", host.c_str(), port);
+        return 1;
+    }
+    return 0;
+}
