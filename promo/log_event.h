@@ -18,8 +18,8 @@ public:
 
     // Sets a parameter (a later value for the same key replaces the earlier one, in place).
     LogEvent& Param(const std::string& key, engine::AnalyticsValue value);
-    LogEvent& Param(const std::string& key, const char* value) { return Param(key, std::string(value)); }
-    LogEvent& Param(const std::string& key, int value) { return Param(key, static_cast<int64_t>(value)); }
+    LogEvent& Param(const std::string& key, const char* value) { return Param(key, engine::AnalyticsValue{std::string(value)}); }
+    LogEvent& Param(const std::string& key, int value) { return Param(key, engine::AnalyticsValue{static_cast<int64_t>(value)}); }
     // With its parameters when it has any, as a bare event name otherwise.
     void Send() const;
     // Asks the analytics service to send what it holds.

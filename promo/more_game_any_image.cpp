@@ -4,6 +4,7 @@
 #include "engine/platform/image.h"
 #include "engine/platform/plist.h"
 #include "promo/more_game_save.h"
+#include "promo/more_games_answer.h"
 
 namespace MoreGames {
 
@@ -30,7 +31,7 @@ MoreGameAnyImage::Read MoreGameAnyImage::ReadTile(const engine::PlistView& dict,
     }
     // Stored as received, but only once it is known to be a picture: a slot must not be
     // taken by a file the block cannot show.
-    if (!engine::DecodeImage(*bytes, "more-games tile " + n)) {
+    if (!MoreGamesAnswer::DecodePicture(*bytes, "more-games tile " + n)) {
         error = dict["MoreGameImg" + n].Path() + ": not a picture";
         return Read::Malformed;
     }

@@ -1,6 +1,9 @@
 #include "promo/more_games_answer.h"
 
+#include "engine/core/log.h"
 #include "engine/platform/plist.h"
+
+#include <algorithm>
 
 namespace MoreGames {
 namespace {
@@ -19,7 +22,7 @@ bool ReadPicture(const engine::PlistView& root, const char* imageKey, const char
         error = root[imageKey].Path() + ": not base64";
         return false;
     }
-    std::optional<engine::Bitmap> image = engine::DecodeImage(*bytes, imageKey);
+    std::optional<engine::Bitmap> image = MoreGamesAnswer::DecodePicture(*bytes, imageKey);
     if (!image) {
         error = root[imageKey].Path() + ": not a picture";
         return false;
@@ -38,6 +41,23 @@ bool ReadPicture(const engine::PlistView& root, const char* imageKey, const char
 }
 
 }  // namespace
+
+std::optional<engine::Bitmap> MoreGamesAnswer::DecodePicture(std::string_view bytes, std::string_view context) {
+    // A PNG names its size in the IHDR chunk right after the signature; a huge one would be
+    // allocated whole before a single row is read.
+    static constexpr unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (bytes.size() >= 24 && std::equal(kPng, kPng + 8, reinterpret_cast<const unsigned char*>(bytes.data()))) {
+        auto be32 = [&](size_t at) {
+            const auto* b = reinterpret_cast<const unsigned char*>(bytes.data()) + at;
+            return (uint64_t{b[0]} << 24) | (uint64_t{b[1]} << 16) | (uint64_t{b[2]} << 8) | uint64_t{b[3]};
+        };
+        if (be32(16) * be32(20) > kMaxPixels) {
+            engine::Log::Warning(context, ": a picture of ", be32(16), " x ", be32(20), " pixels is too large");
+            return std::nullopt;
+        }
+    }
+    return engine::DecodeImage(bytes, context);
+}
 
 double MoreGamesAnswer::DelaySeconds(int64_t frequency) {
     return frequency <= 59 ? static_cast<double>(frequency) * 60.0 : static_cast<double>(frequency);

@@ -4,8 +4,11 @@
 //
 // See README.md beside this file for the campaign folder.
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <thread>
 #include <cstdlib>
 #include <string>
 
@@ -13,10 +16,8 @@
 #include "promo_service.h"
 
 namespace {
-promo_server::PromoServer* gServer = nullptr;
-void OnSignal(int) {
-    if (gServer) gServer->Stop();
-}
+volatile std::sig_atomic_t gStop = 0;
+void OnSignal(int) { gStop = 1; }
 int Usage() {
     std::fputs("usage: promo-server --campaign DIR --cert CERT.pem --key KEY.pem [--host HOST] [--port N]\n", stderr);
     return 2;
@@ -48,13 +49,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "promo-server: the certificate or key cannot be used\n");
         return 1;
     }
-    gServer = &server;
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
-    std::fprintf(stderr, "promo-server: serving %s on https://%s:%d/smartBanner/\n", campaign.c_str(), host.c_str(), port);
-    if (!server.Listen(host, port)) {
+    if (server.Start(host, port) < 0) {
         std::fprintf(stderr, "promo-server: cannot listen on %s:%d\n", host.c_str(), port);
         return 1;
     }
+    std::fprintf(stderr, "promo-server: serving %s on https://%s:%d/smartBanner/\n", campaign.c_str(), host.c_str(), port);
+    while (!gStop) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    server.Stop();
     return 0;
 }

@@ -8,12 +8,17 @@
 #include <thread>
 
 #include "promo_service.h"
+#include "tls_front.h"
 
 namespace promo_server {
 
 struct PromoServer::Impl {
-    Impl(const std::filesystem::path& cert, const std::filesystem::path& key) : http(cert.c_str(), key.c_str()) {}
-    httplib::SSLServer http;
+    Impl(const std::filesystem::path& cert, const std::filesystem::path& key) : front(cert, key) {
+        // One request a connection: the front rewrites only a connection's first request line.
+        http.set_keep_alive_max_count(1);
+    }
+    TlsFront front;
+    httplib::Server http;
     std::filesystem::path folder;
     std::thread thread;
     std::atomic<int> requests{0};
@@ -43,26 +48,26 @@ PromoServer::PromoServer(const std::filesystem::path& cert, const std::filesyste
 
 PromoServer::~PromoServer() { Stop(); }
 
-bool PromoServer::Valid() const { return _impl->http.is_valid(); }
+bool PromoServer::Valid() const { return _impl->front.Valid() && _impl->http.is_valid(); }
 
 int PromoServer::Start(const std::string& host, int port) {
     if (!Valid()) return -1;
-    int bound = port == 0 ? _impl->http.bind_to_any_port(host.c_str()) : (_impl->http.bind_to_port(host.c_str(), port) ? port : -1);
-    if (bound < 0) return -1;
+    const int backend = _impl->http.bind_to_any_port("127.0.0.1");
+    if (backend < 0) return -1;
     _impl->thread = std::thread([impl = _impl.get()] { impl->http.listen_after_bind(); });
     // httplib 0.11 has no wait_until_ready: poll, for at most five seconds.
     for (int i = 0; i < 500 && !_impl->http.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return _impl->http.is_running() ? bound : -1;
+    if (!_impl->http.is_running()) return -1;
+    return _impl->front.Start(host, port, backend);
 }
 
-bool PromoServer::Listen(const std::string& host, int port) { return Valid() && _impl->http.listen(host.c_str(), port); }
-
 void PromoServer::Stop() {
+    _impl->front.Stop();
     _impl->http.stop();
     if (_impl->thread.joinable()) _impl->thread.join();
 }
 
-httplib::SSLServer& PromoServer::Http() { return _impl->http; }
+httplib::Server& PromoServer::Http() { return _impl->http; }
 
 int PromoServer::Requests() const { return _impl->requests.load(); }
 

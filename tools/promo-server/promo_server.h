@@ -1,13 +1,14 @@
 #pragma once
 // The cross-promotion service over HTTPS: GET /smartBanner/ answered from a campaign folder
-// (read again for every request, so a maker can change it while the server runs).
+// (read again for every request, so a maker can change it while the server runs). TLS is
+// ended by TlsFront, which relays to the HTTP server on a loopback port of its own.
 
 #include <filesystem>
 #include <memory>
 #include <string>
 
 namespace httplib {
-class SSLServer;
+class Server;
 }
 
 namespace promo_server {
@@ -23,11 +24,9 @@ public:
     // Binds host:port (port 0: any free one) and serves on a thread of its own; the port, or
     // -1 when it cannot listen. Returns once the server accepts connections.
     int Start(const std::string& host = "127.0.0.1", int port = 0);
-    // Serves on the calling thread until Stop.
-    bool Listen(const std::string& host, int port);
     void Stop();
-    // The HTTP server itself, to add routes (tests add misbehaving ones).
-    httplib::SSLServer& Http();
+    // The HTTP server behind the TLS front, to add routes (tests add misbehaving ones).
+    httplib::Server& Http();
 
     // How many /smartBanner/ requests were answered.
     int Requests() const;

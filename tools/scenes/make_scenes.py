@@ -203,6 +203,48 @@ def message_window():
     write("Prefabs/UI/MessageWnd", template(root))
 
 
+DEFAULT_GAMES = [
+    ("game_cars", "Cars", "https://play.google.com/store/apps/details?id=by.tarvelo.Tamsolin"),
+    ("game_animals", "Animals", "https://play.google.com/store/apps/details?id=by.tarvelo.animals"),
+    ("game_balloons", "Balloons", "https://play.google.com/store/apps/details?id=by.tarvelo.balloons"),
+]
+
+
+def more_games_window():
+    size = (1500, 860)
+    slots = []
+    for i, (pic, name, url) in enumerate(DEFAULT_GAMES):
+        slots.append(obj(f"Slot{i}", [image(f"Sprites/MoreGames/{pic}", preserve=True), {"type": "Button"}, click_sound(),
+                                      {"type": "MoreGameSlot", "_calculatorPref": "Prefabs/UI/CalcualteWnd",
+                                       "_btn": f"Panel/Slot{i}:Button", "_urlAndr": url, "_urlAndrHMS": url, "_urlIOS": url,
+                                       "_image": f"Panel/Slot{i}:Image", "_textApp": f"Panel/Slot{i}/Name:Text"}], [
+            obj("Name", text(name, 52, bold=True), transform=rect((0.5, 0), pivot=(0.5, 1), pos=(0, -14), size=(440, 80))),
+        ], rect(pos=(-460 + i * 460, 20), size=(380, 380))))
+    root = window_frame("MoreGameWnd", {"type": "MoreGameWnd", "_closeBtn": "Panel/Close:Button",
+                                        "_moreGameSlots": [f"Panel/Slot{i}:MoreGameSlot" for i in range(len(DEFAULT_GAMES))]},
+                        size, [
+        obj("Title", text(size=72, bold=True, term="moreGamesTitle"), transform=rect((0.5, 1), pivot=(0.5, 1), pos=(0, -40), size=(1000, 110))),
+    ] + slots + [close_x(size)])
+    write("Prefabs/UI/MoreGameWnd", template(root))
+
+
+def more_games_block():
+    """The pack menu's more-games block: the tiles in a small frame; a tap opens the window."""
+    pictures = [obj(f"Img{i}", [image(f"Sprites/MoreGames/{pic}", raycast=False, preserve=True)],
+                    transform=rect(pos=(-176 + i * 176, 0), size=(160, 160))) for i, (pic, _, _) in enumerate(DEFAULT_GAMES)]
+    return obj("MoreGames", [image("Sprites/UI/panel", kind=1), {"type": "Button"}, click_sound(),
+                             {"type": "MoreGameBlock", "_button": "Canvas/MoreGames:Button",
+                              "_moreGamePref": "Prefabs/UI/MoreGameWnd",
+                              "images": [f"Canvas/MoreGames/Img{i}:Image" for i in range(len(DEFAULT_GAMES))]}],
+               pictures, rect((1, 0), pivot=(1, 0), pos=(-30, 30), size=(560, 200)))
+
+
+def rate_prompt():
+    return obj("ILikeIt", [image("Sprites/UI/btn_rate", preserve=True), {"type": "Button"}, click_sound(),
+                           {"type": "ILikeItBtn", "_btn": "Canvas/ILikeIt:Button", "_calculatePref": "Prefabs/UI/CalcualteWnd"}],
+               transform=rect((1, 1), pos=(-110, -110), size=(170, 170)))
+
+
 # --- menus ---------------------------------------------------------------------------------------
 
 
@@ -248,6 +290,8 @@ def packs_scene():
             button("Left", "Sprites/UI/arrow_left", rect((0, 0.5), pos=(120, -40), size=(170, 170))),
             button("Right", "Sprites/UI/arrow_right", rect((1, 0.5), pos=(-120, -40), size=(170, 170))),
             button("Settings", "Sprites/UI/btn_settings", rect((0, 1), pos=(110, -110), size=(170, 170))),
+            more_games_block(),
+            rate_prompt(),
         ]),
         obj("PacksSceneController", [{"type": "PacksSceneController", "_scroll": "Canvas/Scroll:UnlimitedScroll",
                                       "_menuItemBtnPref": "Prefabs/UI/PackBtn",
@@ -375,6 +419,7 @@ def main():
     settings_window()
     gate_window()
     message_window()
+    more_games_window()
     # Pack cards are drawn 320 pixels wide and shown larger, big enough for a small finger.
     menu_button_template("Prefabs/UI/PackBtn", (440, 440), 1.35)
     menu_button_template("Prefabs/UI/ItemBtn", (384, 384))
