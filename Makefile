@@ -1,10 +1,11 @@
 # make run   - install what is missing, build, start the game
 # make test  - install what is missing, build, run every test
+# make fuzz  - run the fuzz targets for a while (needs clang)
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 ARGS ?=
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run test bench fuzz clean
 
 all: build
 
@@ -22,6 +23,9 @@ run: build
 
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+
+fuzz: build
+	cmake --build $(BUILD_DIR) --target fuzz
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/*_bench; do echo "== $$b"; $$b; done

@@ -3,7 +3,6 @@
 #include "engine/core/log.h"
 #include "engine/platform/image.h"
 #include "engine/platform/plist.h"
-#include "promo/more_game_save.h"
 #include "promo/more_games_answer.h"
 
 namespace MoreGames {
@@ -46,19 +45,6 @@ MoreGameAnyImage::Read MoreGameAnyImage::ReadTile(const engine::PlistView& dict,
         out.nameApp = *name;
     }
     return Read::Ok;
-}
-
-bool MoreGameAnyImage::SaveMewImage(const engine::PlistView& dict, int index) {
-    Tile tile;
-    std::string error;
-    Read r = ReadTile(dict, index, tile, error);
-    if (r == Read::Absent) return false;
-    if (r == Read::Malformed) {
-        engine::Log::Error("More games: a malformed tile ", index, ": ", error);
-        return false;
-    }
-    MoreGameSave::SaveMoreGameImg(tile.bytes, tile.nameApp, tile.url, index);
-    return true;
 }
 
 }  // namespace MoreGames

@@ -6,8 +6,10 @@
 #include "engine/core/log.h"
 #include "engine/data/paths.h"
 #include "engine/data/preferences.h"
+#include "engine/platform/plist.h"
 #include "engine/platform/web.h"
 #include "engine/render/texture.h"
+#include "promo/more_game_any_image.h"
 
 namespace MoreGames {
 namespace {
@@ -214,6 +216,21 @@ std::string MoreGameSave::SavedUrls() {
     return "smallBanner=" + EscapeAmpersands(engine::Preferences::GetString(keyBanner)) +
            "&Interstitial=" + EscapeAmpersands(engine::Preferences::GetString(keyInterstitial)) + "&image='" +
            EscapeAmpersands(engine::Preferences::GetString(keyMoreGame)) + "'";
+}
+
+// Here rather than beside ReadTile, so that reading an answer needs nothing of the cache
+// (the fuzz target links the reader alone).
+bool MoreGameAnyImage::SaveMewImage(const engine::PlistView& dict, int index) {
+    Tile tile;
+    std::string error;
+    Read r = ReadTile(dict, index, tile, error);
+    if (r == Read::Absent) return false;
+    if (r == Read::Malformed) {
+        engine::Log::Error("More games: a malformed tile ", index, ": ", error);
+        return false;
+    }
+    MoreGameSave::SaveMoreGameImg(tile.bytes, tile.nameApp, tile.url, index);
+    return true;
 }
 
 }  // namespace MoreGames

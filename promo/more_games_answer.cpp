@@ -55,6 +55,17 @@ std::optional<engine::Bitmap> MoreGamesAnswer::DecodePicture(std::string_view by
             engine::Log::Warning(context, ": a picture of ", be32(16), " x ", be32(20), " pixels is too large");
             return std::nullopt;
         }
+        // Every chunk must lie inside the bytes: the decoder does not stop at a short read
+        // and would check sums over gigabytes a chunk's length claims.
+        for (size_t at = 8; at < bytes.size();) {
+            if (bytes.size() - at < 12 || be32(at) > bytes.size() - at - 12) {
+                engine::Log::Warning(context, ": a broken picture (a chunk runs past its end)");
+                return std::nullopt;
+            }
+            const bool end = bytes.compare(at + 4, 4, "IEND") == 0;
+            at += 12 + be32(at);
+            if (end) break;
+        }
     }
     return engine::DecodeImage(bytes, context);
 }

@@ -200,10 +200,11 @@ struct Builder {
             }
             case PLIST_STRING: {
                 to.kind = PlistKind::String;
-                char* s = nullptr;
-                plist_get_string_val(from, &s);
-                to.text = s ? s : "";
-                std::free(s);
+                // By pointer and length: plist_get_string_val asserts (aborts the program) on
+                // a string with a NUL in it, which any answer from the network can hold.
+                uint64_t length = 0;
+                const char* s = plist_get_string_ptr(from, &length);
+                to.text = s ? std::string(s, static_cast<size_t>(length)) : std::string();
                 return true;
             }
             case PLIST_BOOLEAN: {

@@ -13,7 +13,8 @@ TEST(Options, FlagsSetTheirFields) {
     std::string error;
     auto o = app::ParseOptions({"--headless", "--autoplay", "--frames", "900", "--seed", "7", "--screenshots", "out",
                                 "--screenshot-every", "30", "--start-scene", "GameScene", "--pack", "ships", "--item",
-                                "2", "--size", "1024x768", "--renderer", "software", "--no-external"},
+                                "2", "--size", "1024x768", "--renderer", "software", "--no-external",
+                                "--promo-url", "https://127.0.0.1:8443"},
                                error);
     ASSERT_TRUE(o) << error;
     EXPECT_TRUE(o->headless && o->autoplay && o->noExternal);
@@ -24,6 +25,7 @@ TEST(Options, FlagsSetTheirFields) {
     EXPECT_EQ(o->pack + "/" + o->item, "ships/2");
     EXPECT_EQ(o->width, 1024);
     EXPECT_EQ(o->height, 768);
+    EXPECT_EQ(o->promoUrl, "https://127.0.0.1:8443");
     auto defaults = app::ParseOptions({}, error);
     ASSERT_TRUE(defaults);
     EXPECT_FALSE(defaults->headless);
@@ -41,6 +43,7 @@ TEST(Options, MistakesAreRefusedWithAMessage) {
         {{"--size", "1280"}, "WIDTHxHEIGHT"},
         {{"--size", "10x10"}, "WIDTHxHEIGHT"},
         {{"--renderer", "sofware"}, "takes 'software'"},
+        {{"--promo-url", "http://promo.example"}, "https://"},
         {{"--fly"}, "unknown flag"},
     };
     for (const auto& [args, message] : cases) {
