@@ -6,7 +6,7 @@
 #include "engine/data/fields.h"
 #include "engine/platform/services.h"
 #include "engine/platform/url_opener.h"
-#include "engine/ui/canvas.h"
+#include "promo/window_parent.h"
 #include "promo/urls.h"
 #include "windows/calcualte_wnd.h"
 
@@ -37,14 +37,8 @@ void ILikeItBtn::OnDestroy() {
 }
 
 void ILikeItBtn::Click() {
-    engine::Transform* parent = GetTransform().Parent();
-    if (engine::Canvas* c = engine::FindCanvas(GetTransform()))
-        if (engine::Canvas* root = c->RootCanvas()) parent = &root->GetTransform();
-    auto* gate = engine::Instantiate<Calculator::CalcualteWnd>(_calculatePref, parent);
-    if (!gate) {
-        engine::Log::Error("The rating prompt has no parental gate to open");
-        return;
-    }
+    Calculator::CalcualteWnd* gate = MoreGames::OpenGate(_calculatePref, *this, "The rating prompt");
+    if (!gate) return;
     gate->OnFinish += engine::Event<bool>::Handler(+[](bool) { Rate(); });
 }
 

@@ -8,10 +8,6 @@
 #include "engine/data/template.h"
 #include "engine/ui/button.h"
 
-namespace Calculator {
-class CalcualteWnd;
-}
-
 namespace Like {
 
 class ILikeItBtn : public engine::Component {

@@ -4,7 +4,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/data/fields.h"
 #include "engine/render/texture.h"
-#include "engine/ui/canvas.h"
+#include "promo/window_parent.h"
 #include "promo/more_game_save.h"
 #include "promo/more_game_wnd.h"
 #include "promo/more_games_controller.h"
@@ -54,10 +54,7 @@ void MoreGameBlock::FillSlots(bool fillFirstOnly) {
 }
 
 void MoreGameBlock::Click() {
-    engine::Transform* parent = GetTransform().Parent();
-    if (engine::Canvas* c = engine::FindCanvas(GetTransform()))
-        if (engine::Canvas* root = c->RootCanvas()) parent = &root->GetTransform();
-    auto* wnd = engine::Instantiate<MoreGamesWnd::MoreGameWnd>(_moreGamePref, parent);
+    auto* wnd = engine::Instantiate<MoreGamesWnd::MoreGameWnd>(_moreGamePref, MoreGames::WindowParent(*this));
     if (!wnd) {
         engine::Log::Error("The more-games block has no window to open");
         return;

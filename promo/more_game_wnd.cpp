@@ -1,12 +1,11 @@
 #include "promo/more_game_wnd.h"
 
 #include "ads/ads_controller.h"
-#include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/data/fields.h"
 #include "engine/platform/services.h"
 #include "engine/platform/url_opener.h"
-#include "engine/ui/canvas.h"
+#include "promo/window_parent.h"
 #include "windows/calcualte_wnd.h"
 
 namespace MoreGamesWnd {
@@ -46,18 +45,8 @@ void MoreGameSlot::Copy(const MoreGameSlot& other) {
         if (const engine::Text* src = other._textApp.Get()) t->text = src->text;
 }
 
-Calculator::CalcualteWnd* MoreGameSlot::OpenGate() {
-    // The gate stands over the window, under the root canvas of the scene.
-    engine::Transform* parent = GetTransform().Parent();
-    if (engine::Canvas* c = engine::FindCanvas(GetTransform()))
-        if (engine::Canvas* root = c->RootCanvas()) parent = &root->GetTransform();
-    auto* gate = engine::Instantiate<Calculator::CalcualteWnd>(_calculatorPref, parent);
-    if (!gate) engine::Log::Error("The more-games slot has no parental gate to open");
-    return gate;
-}
-
 void MoreGameSlot::Click() {
-    if (Calculator::CalcualteWnd* gate = OpenGate()) {
+    if (Calculator::CalcualteWnd* gate = MoreGames::OpenGate(_calculatorPref, *this, "The more-games slot")) {
         const std::string url = _urlAndr;
         gate->OnFinish += engine::Event<bool>::Handler::Lambda([url](bool) { OpenStore(url); });
     }

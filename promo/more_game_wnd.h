@@ -15,10 +15,6 @@
 #include "promo/more_games_queue.h"
 #include "windows/window_controller.h"
 
-namespace Calculator {
-class CalcualteWnd;
-}
-
 namespace MoreGamesWnd {
 
 class MoreGameSlot : public engine::Component {
@@ -43,9 +39,6 @@ public:
 
     // What a right answer at the gate opens.
     static void OpenStore(const std::string& url);
-
-private:
-    Calculator::CalcualteWnd* OpenGate();
 };
 
 class MoreGameWnd : public CloseWindow {

@@ -22,6 +22,7 @@
 #include "promo/promo.h"
 #include "promo/promo_ui.h"
 #include "promo/urls.h"
+#include "../game/gate_template.h"
 #include "promo_fixture.h"
 #include "windows/calcualte_wnd.h"
 #include "windows/window_controller.h"
@@ -32,29 +33,9 @@ using namespace promotest;
 using MoreGames::MoreGameSave;
 using MoreGamesWnd::MoreGameSlot;
 using MoreGamesWnd::MoreGameWnd;
+using gametest::GateTemplate;
 
 namespace {
-
-std::string GateTemplate() {
-    std::string keys, refs;
-    for (int d = 0; d < 10; ++d) {
-        const std::string k = "K" + std::to_string(d), path = "Keys/" + k;
-        keys += std::string(d ? "," : "") + R"({"name": ")" + k + R"(", "transform": {"type": "RectTransform"},
-          "components": [{"type": "Image"}, {"type": "Button"},
-                         {"type": "CalculateBtn", "num": )" + std::to_string(d) + R"(, "_text": ")" + path +
-                R"(/Label", "_btn": ")" + path + R"(:Button"}],
-          "children": [{"name": "Label", "transform": {"type": "RectTransform"}, "components": [{"type": "Text"}]}]})";
-        refs += std::string(d ? "," : "") + "\"" + path + "\"";
-    }
-    return R"({"$type": "Template", "root": {"name": "Gate", "transform": {"type": "RectTransform"},
-      "components": [{"type": "CalcualteWnd", "_expression": "Expression", "_output": "Output",
-                      "_closeBtn": "Close", "_btns": [)" + refs + R"(]}],
-      "children": [
-        {"name": "Expression", "transform": {"type": "RectTransform"}, "components": [{"type": "Text"}]},
-        {"name": "Output", "transform": {"type": "RectTransform"}, "components": [{"type": "Text", "text": "?"}]},
-        {"name": "Close", "transform": {"type": "RectTransform"}, "components": [{"type": "Image"}, {"type": "Button"}]},
-        {"name": "Keys", "transform": {"type": "RectTransform"}, "children": [)" + keys + "]}]}}";
-}
 
 // The window with three authored games, and a block of three pictures that opens it.
 std::string WindowTemplate() {

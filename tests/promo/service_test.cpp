@@ -64,6 +64,9 @@ protected:
             // The same service under another name: still another host.
             res.set_redirect("https://localhost:" + std::to_string(*p) + req.target.substr(req.target.find("/smartBanner/")));
         });
+        http.Get("/same/smartBanner/", [p](const httplib::Request& req, httplib::Response& res) {
+            res.set_redirect("https://127.0.0.1:" + std::to_string(*p) + req.target.substr(req.target.find("/smartBanner/")));
+        });
         http.Get("/garbage/smartBanner/", plist("<html><body>Service unavailable</body></html>"));
         http.Get("/notimage/smartBanner/", plist(Answer(Entry("imageSmall", Str(B64("not a picture at all"))) +
                                                         Entry("actionUrlSmall", Str("https://x.test/")))));
@@ -131,6 +134,13 @@ TEST_F(Service, TheSampleCampaignArrivesAndTheNextStartShowsItFromTheCache) {
     EXPECT_EQ(linkAtEvent, "https://play.google.com/store/apps/details?id=by.tarvelo.rockets&referrer=utm_campaign%3Dbanner");
     EXPECT_TRUE(MoreGamesController::ourInterstitial);
     EXPECT_FALSE(MoreGamesController::IsLoaded);
+}
+
+TEST_F(Service, ARedirectOnTheSameHostIsFollowed) {
+    Configure("/same");
+    RunLoad();
+    EXPECT_TRUE(MoreGamesController::IsLoaded);
+    EXPECT_EQ(server->Requests(), 1);
 }
 
 TEST_F(Service, TheServiceReadsStoredLinksWithTheirOwnEqualsAndQuestionMarks) {
