@@ -139,7 +139,8 @@ bool MoreGameSave::SaveBanner(const std::string& key, std::string_view bytes, co
     return true;
 }
 
-engine::Routine MoreGameSave::GetBannerAsync(std::string key, BannerCallback callback) {
+engine::Routine MoreGameSave::GetBannerAsync(const char* keyName, BannerCallback callback) {
+    const std::string key = keyName;
     std::string link = engine::Preferences::GetString(key);
     std::optional<engine::Bitmap> image;
     std::error_code ec;

@@ -27,7 +27,9 @@ public:
     static constexpr const char* keyInterstitial = "mg_interstitial";
     static constexpr const char* keyMoreGame = "mg_moreGame";
 
-    using BannerCallback = std::function<void(std::optional<engine::Bitmap> image, std::string link)>;
+    // A plain function: routines are awaited with their arguments made in the co_await
+    // expression, where g++ 12 may destroy non-trivial temporaries twice.
+    using BannerCallback = void (*)(std::optional<engine::Bitmap> image, std::string link);
     using BannersCallback = std::function<void(std::vector<std::shared_ptr<engine::Texture>> images,
                                                std::vector<MoreGamesQueue::Data> entries)>;
 
@@ -39,7 +41,7 @@ public:
     static bool SaveBanner(const std::string& key, std::string_view bytes, const std::string& url);
     // Reads the cached picture of key through a local file request; a picture of exactly 8 x 8
     // pixels, or one that does not decode, counts as none.
-    static engine::Routine GetBannerAsync(std::string key, BannerCallback callback);
+    static engine::Routine GetBannerAsync(const char* key, BannerCallback callback);
     static void Clear(const std::string& key);
 
     static void SaveMoreGameImg(const std::string& bytes, const std::string& nameApp, const std::string& url, int index);

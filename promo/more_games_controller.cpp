@@ -45,26 +45,30 @@ void MoreGamesController::Init() {
 
 void MoreGamesController::Start() { StartRoutine(WaitMOreGamefromMemory()); }
 
+namespace {
+void OnCachedBanner(std::optional<engine::Bitmap> image, std::string link) {
+    if (image) {
+        MoreGamesController::ourBanerUrl = std::move(link);
+        MoreGamesController::SetOurBanner(CentredSprite(std::move(*image), MoreGameSave::keyBanner));
+    } else {
+        MoreGameSave::Clear(MoreGameSave::keyBanner);
+    }
+}
+
+void OnCachedInterstitial(std::optional<engine::Bitmap> image, std::string link) {
+    if (image) {
+        MoreGamesController::ourInterstitial = CentredSprite(std::move(*image), MoreGameSave::keyInterstitial);
+        MoreGamesController::ourinterstitialUrl = std::move(link);
+    } else {
+        MoreGameSave::Clear(MoreGameSave::keyInterstitial);
+    }
+}
+}  // namespace
+
 engine::Routine MoreGamesController::WaitMOreGamefromMemory() {
     co_await engine::FixedStep{};
-    co_await MoreGameSave::GetBannerAsync(MoreGameSave::keyBanner, [](std::optional<engine::Bitmap> image,
-                                                                      std::string link) {
-        if (image) {
-            ourBanerUrl = std::move(link);
-            SetOurBanner(CentredSprite(std::move(*image), MoreGameSave::keyBanner));
-        } else {
-            MoreGameSave::Clear(MoreGameSave::keyBanner);
-        }
-    });
-    co_await MoreGameSave::GetBannerAsync(MoreGameSave::keyInterstitial, [](std::optional<engine::Bitmap> image,
-                                                                            std::string link) {
-        if (image) {
-            ourInterstitial = CentredSprite(std::move(*image), MoreGameSave::keyInterstitial);
-            ourinterstitialUrl = std::move(link);
-        } else {
-            MoreGameSave::Clear(MoreGameSave::keyInterstitial);
-        }
-    });
+    co_await MoreGameSave::GetBannerAsync(MoreGameSave::keyBanner, &OnCachedBanner);
+    co_await MoreGameSave::GetBannerAsync(MoreGameSave::keyInterstitial, &OnCachedInterstitial);
     co_await Load();
 }
 

@@ -175,9 +175,11 @@ TEST_F(Outreach, ASlotOpensItsStoreWithTheCampaignOnlyBehindTheGate) {
     EXPECT_EQ(urls->opened, std::vector<std::string>{"https://store.test/?id=default1&utm_source=Vornelby"});
     runner.RunFor(0.6f);
     int closed = 0;
-    WindowController::OnClose += Event<typeWindow, CloseWindow*>::Handler::Lambda([&](typeWindow, CloseWindow*) { ++closed; });
+    auto onClose = Event<typeWindow, CloseWindow*>::Handler::Lambda([&](typeWindow, CloseWindow*) { ++closed; });
+    WindowController::OnClose += onClose;
     w->_closeBtn->Press();
     runner.Frame();
+    WindowController::OnClose -= onClose;
     EXPECT_EQ(closed, 1);
     EXPECT_TRUE(WindowController::CanOpenWindow());
 }
