@@ -3,6 +3,7 @@
 #include "ads/banner_controller.h"
 #include "audio/audio_controller.h"
 #include "audio/sound_triggers.h"
+#include "cars/cars.h"
 #include "core/data.h"
 #include "core/game_controller.h"
 #include "core/localize.h"
@@ -17,6 +18,7 @@
 #include "windows/acceleration_state.h"
 #include "windows/windows.h"
 #include "puzzle/puzzle.h"
+#include "screenshots/button_save_screenshot.h"
 #include "engine/anim/animator.h"
 #include "engine/anim/particle_system.h"
 #include "engine/core/scenes.h"
@@ -49,6 +51,8 @@ void RegisterGameTypes() {
     RegisterWindowsComponents();
     RegisterPromoTypes();
     RegisterPromoComponents();
+    RegisterCarsComponents();
+    RegisterScreenshotComponents();
 }
 
 void RegisterStartupHooks() {

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "engine/core/log.h"
+#include "engine/core/random.h"
 #include "engine/data/fields.h"
 
 namespace Car {
@@ -48,6 +49,36 @@ int CarsData::GetCount(Cars id, CarPart part) const {
     for (const CountParts& c : _countParts)
         if (c.Id == id) return c.Count(part);
     return 0;
+}
+
+CarsData::CarInfo CarsData::CreateNewCar(const std::vector<CarInfo>& existsCars) const {
+    static constexpr const char* kFree[] = {"bugCar", "hondaCar", "retroCar", "smartCar", "yellowCar"};
+    std::vector<std::string> pool;
+    if (existsCars.size() <= 3)
+        pool.assign(std::begin(kFree), std::end(kFree));
+    else
+        pool.assign(std::begin(kNames), std::end(kNames));
+    Cars model = Cars::bigfootCar;
+    Parse(pool[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(pool.size())))], model);
+
+    const int doorCount = GetCount(model, CarPart::Door);
+    const int hoodCount = GetCount(model, CarPart::Hood);
+    const int bodyCount = GetCount(model, CarPart::Body);
+    auto variant = [](int count) { return count >= 1 ? engine::Random::Range(0, count) : -1; };
+    CarInfo car;
+    for (int draw = 0; draw < 30; ++draw) {
+        int wheel = engine::Random::Range(1, countVariantsWheels + 1);
+        int door = variant(doorCount);
+        int hood = variant(hoodCount);
+        int body = variant(bodyCount);
+        car = CarInfo(model, wheel, wheel, door, hood, body);
+        bool duplicate = false;
+        for (const CarInfo& owned : existsCars)
+            duplicate = duplicate || (owned.Id == car.Id && owned.body == car.body && owned.backwheel == car.backwheel &&
+                                      owned.door == car.door && owned.hood == car.hood);
+        if (!duplicate) break;
+    }
+    return car;
 }
 
 int CarsData::CropNumber(const std::string& name) {

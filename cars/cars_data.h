@@ -2,12 +2,22 @@
 // The car catalogue: models, their variant counts, where their templates and sprites lie;
 // and one owned car (CarInfo).
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/core/routine.h"
 #include "engine/data/field_visitor.h"
 
+namespace engine {
+class Sprite;
+class Template;
+}  // namespace engine
+
 namespace Car {
+
+class Car;
 
 class CarsData {
 public:
@@ -51,6 +61,22 @@ public:
 
     void Fields(engine::FieldVisitor& v);
     int GetCount(Cars id, CarPart part) const;
+
+    // A new car for the collection, unlike the ones owned where that can be had in 30 draws.
+    // The first four cars come from the free pool. The caller adds it to the collection.
+    CarInfo CreateNewCar(const std::vector<CarInfo>& existsCars) const;
+
+    // A model's resources, loaded once for one run of LoadCars.
+    struct LoadedCarParts {
+        std::shared_ptr<engine::Template> _prefab;
+        std::vector<std::shared_ptr<engine::Sprite>> _body, _door, _hood;
+    };
+    using Progress = std::function<void(int current, int total)>;
+    using Loaded = std::function<void(const std::vector<Car*>& cars)>;
+    // Builds one car object (without a parent) per record, one frame per distinct model. A
+    // record whose model or an index lies outside the loaded lists is logged and left out, so
+    // the callback gets the cars that could be drawn, in record order. The caller starts it.
+    engine::Routine LoadCars(std::vector<CarInfo> carsInfo, Progress progress, Loaded callback) const;
 
     // One car of the earlier edition, as its saves wrote it.
     struct CocoseCars {

@@ -56,7 +56,8 @@ public:
 
     int CountPrize() const { return _countPrize; }
     void SetCountPrize(int v) { _countPrize = v; }
-    bool IsPrizeFinish() const { return _countPrize == COUNT_PRIZE; }
+    // At or past the cycle: a picture finished after an interrupted prize still gives one.
+    bool IsPrizeFinish() const { return _countPrize >= COUNT_PRIZE; }
     // No text (before any pack was chosen in this run) is not the same as "".
     const std::optional<std::string>& CurrPackKey() const { return _currPackKey; }
     void SetCurrPackKey(std::optional<std::string> v) { _currPackKey = std::move(v); }

@@ -1,6 +1,8 @@
 #include "engine/platform/gallery.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -95,7 +97,7 @@ std::optional<std::filesystem::path> DesktopGallery::SavePicture(std::string_vie
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         out.flush();
         if (!out) {
-            Log::Error("Cannot write the picture ", target.string());
+            Log::Error("Cannot write the picture ", target.string(), " in ", dir.string(), ": ", std::strerror(errno));
             std::error_code ec;
             std::filesystem::remove(part, ec);
             return std::nullopt;
