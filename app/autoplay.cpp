@@ -3,6 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cars/car.h"
+#include "cars/car_btn.h"
+#include "cars/car_scene_controller.h"
+#include "cars/move_car_anim.h"
+#include "cars/prize_scene_controller.h"
+#include "cars/scroll_cars.h"
 #include "core/game_controller.h"
 #include "effects/baloon.h"
 #include "menus/menu_item_btn.h"
@@ -225,11 +231,66 @@ engine::Routine Autoplay::Run() {
         if (scene == "GameScene") co_await PlayGameScene();
         if (scene == "PacksScene") co_await PlayPacksScene();
         if (scene == "ItemsScene") co_await PlayItemsScene();
-        if (scene == "PrizeScene") {
-            co_await engine::Seconds{2.0f};
-            co_await TapObject("Canvas/Back");
+        if (scene == "PrizeScene") co_await PlayPrizeScene();
+        if (scene == "CarScene") co_await PlayCarScene();
+    }
+}
+
+engine::Routine Autoplay::PlayPrizeScene() {
+    uint64_t load = engine::Scenes::LoadCount();
+    PrizeSceneController* prize = engine::SceneObject::FindObjectOfType<PrizeSceneController>();
+    if (!prize) co_return;
+    engine::Ref<PrizeSceneController> ref = prize;
+    // The first gift waits long enough untouched for the hint hand to come.
+    bool waitForHand = giftsOpened == 0;
+    while (engine::Scenes::LoadCount() == load && ref && ref->State() != PrizeSceneController::CurrState::showCar) {
+        if (ref->State() == PrizeSceneController::CurrState::fly) {
+            co_await engine::Seconds{0.3f};
+            continue;
+        }
+        if (waitForHand) {
+            co_await engine::Seconds{ref->_waitHandHelp + 0.5f};
+            waitForHand = false;
+            engine::Log::Info("Autoplay: waited for the hint hand");
+        }
+        co_await TapObject("Canvas/Tap");
+        co_await engine::Seconds{0.5f};
+    }
+    if (engine::Scenes::LoadCount() == load) ++giftsOpened;
+}
+
+engine::Routine Autoplay::PlayCarScene() {
+    uint64_t load = engine::Scenes::LoadCount();
+    ++garageVisits;
+    CarScene::CarSceneController* garage = engine::SceneObject::FindObjectOfType<CarScene::CarSceneController>();
+    if (!garage) co_return;
+    engine::Ref<CarScene::CarSceneController> ref = garage;
+    while (engine::Scenes::LoadCount() == load && ref && !ref->Loaded()) co_await engine::Seconds{0.2f};
+    co_await engine::Seconds{2.2f};  // the loading cover
+    if (engine::Scenes::LoadCount() != load || !ref) co_return;
+    // A swipe to the page before, then the newest car in close-up and back again.
+    if (ref->_cars.size() > 4) {
+        engine::Vector2 mid{engine::Screen::Width() * 0.5f, engine::Screen::Height() * 0.5f};
+        float w = static_cast<float>(engine::Screen::Width());
+        co_await Swipe(mid - engine::Vector2{w * 0.25f, 0}, mid + engine::Vector2{w * 0.2f, 0}, 0.4f);
+        co_await engine::Seconds{1.6f};
+    }
+    if (engine::Scenes::LoadCount() != load || !ref || ref->_cars.empty()) co_return;
+    CarScene::CarBtn* btn = ref->_cars.back().Get();
+    if (btn) {
+        co_await Tap(ScreenCentre(btn->GetTransform()));
+        co_await engine::Seconds{2.0f};
+        CarScene::MoveCarAnim* anim = engine::SceneObject::FindObjectOfType<CarScene::MoveCarAnim>();
+        if (anim && anim->CurrentCar()) {
+            ++closeUps;
+            engine::Log::Info("Autoplay: a car in close-up");
+            co_await TapObject("Canvas/OtherGame");
+            co_await engine::Seconds{0.5f};
+            co_await Tap({engine::Screen::Width() * 0.1f, engine::Screen::Height() * 0.2f});
+            co_await engine::Seconds{1.2f};
         }
     }
+    if (engine::Scenes::LoadCount() == load) co_await TapObject("Canvas/Play");
 }
 
 engine::Routine Autoplay::PlayGameScene() {

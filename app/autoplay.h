@@ -20,6 +20,9 @@ public:
     int itemsFinished = 0;
     int gatesAnswered = 0;
     int balloonsPopped = 0;
+    int giftsOpened = 0;
+    int garageVisits = 0;
+    int closeUps = 0;
 
 private:
     engine::Routine Run();
@@ -27,6 +30,8 @@ private:
     engine::Routine PopBalloons();
     engine::Routine PlayPacksScene();
     engine::Routine PlayItemsScene();
+    engine::Routine PlayPrizeScene();
+    engine::Routine PlayCarScene();
     engine::Routine PlaySettings();
     engine::Routine AnswerGate(bool right);
     engine::Routine TapObject(const std::string& path);

@@ -83,6 +83,7 @@ void GameSceneController::Fields(engine::FieldVisitor& v) {
     Field(v, "_finishSound", _finishSound);
     Field(v, "_helpHandController", _helpHandController);
     Field(v, "_banner", _banner);
+    Field(v, "_screenshotBtn", _screenshotBtn);
 }
 
 void GameSceneController::Start() {
@@ -125,6 +126,7 @@ void GameSceneController::OnEndGame() {
     auto& player = GameController::PlayerData();
     player.SetCountPrize(player.CountPrize() + 1);
     if (PrizeBtn* p = _prizeBtn.Get()) p->GetSceneObject().SetActive(true);
+    if (engine::SceneObject* s = _screenshotBtn.Get()) s->SetActive(true);
     if (const auto* pack = player.CurrPackKey() ? GameController::Data().FindPack(*player.CurrPackKey()) : nullptr) {
         const auto& items = pack->Items();
         for (size_t i = 0; i < items.size(); ++i)

@@ -49,6 +49,8 @@ public:
     std::shared_ptr<engine::AudioClip> _finishSound;
     engine::Ref<HelpHandController> _helpHandController;
     engine::Ref<BannerController> _banner;
+    // The camera button, shown over the finished picture.
+    engine::Ref<engine::SceneObject> _screenshotBtn;
     bool _needPrize = false;
     std::vector<engine::Ref<Animation::IItemAnim>> _itemAnim;
 

@@ -355,7 +355,7 @@ def game_scene():
     boxes = [obj(f"Box{i}", [image("Sprites/UI/prize_box_empty", raycast=False, preserve=True)],
                  transform=rect((0, 0.5), pos=(80 + i * 95, 0), size=(90, 90))) for i in range(5)]
     prize = obj("PrizeBtn", [image("Sprites/UI/prize_frame", kind=1), {"type": "Button"},
-                             {"type": "PrizeBtn", "_canOpenPrize": False, "_colorBox": "Sprites/UI/prize_box_full",
+                             {"type": "PrizeBtn", "_canOpenPrize": True, "_colorBox": "Sprites/UI/prize_box_full",
                               "_boxs": [f"Canvas/PrizeBtn/Box{i}:Image" for i in range(5)],
                               "_clickZone": "Canvas/PrizeBtn:Button"}],
                 boxes + [obj("Cup", [image("Sprites/UI/btn_cup", raycast=False, preserve=True)],
@@ -369,6 +369,9 @@ def game_scene():
             banner_area(),
             button("Close", "Sprites/UI/btn_close_game", rect((0, 1), pos=(110, -110), size=(170, 170))),
             prize,
+            obj("Screenshot", [image("Sprites/UI/btn_camera", preserve=True), {"type": "Button"}, click_sound(),
+                               {"type": "ButtonSaveScreenshot"}],
+                transform=rect((1, 0), pos=(-110, 110), size=(170, 170)), active=False),
         ], order=100, layer="Effects"),
         obj("Hand", [{"type": "SpriteRenderer", "sprite": "Sprites/UI/hand", "sortingLayerName": "Effects",
                       "sortingOrder": 500}], transform=at(0, 0, 0)),
@@ -379,36 +382,19 @@ def game_scene():
         obj("GameSceneController", [{"type": "GameSceneController", "_baloons": "Balloons:BalloonsControler",
                                      "_prizeBtn": "Canvas/PrizeBtn:PrizeBtn", "_closeBtn": "Canvas/Close:Button",
                                      "_finishSound": "Sounds/finish", "_helpHandController": "HelpHand:HelpHandController",
-                                     "_banner": "Canvas/Banner:BannerController"},
+                                     "_banner": "Canvas/Banner:BannerController",
+                                     "_screenshotBtn": "Canvas/Screenshot"},
                                     {"type": "PartsInView", "_controller": "GameSceneController:GameSceneController"}]),
         music("Sounds/Music/game"),
     ]
     write("Scenes/GameScene", scene(objects))
 
 
-def prize_scene_for_now():
-    """Until the prize scene with its gift and cars exists: a short cheer, then back to the items."""
-    objects = [
-        camera([0.98, 0.86, 0.55, 1]),
-        canvas("Canvas", [
-            obj("Cheer", text("", 110, INK, bold=True, term="prizeSoon"),
-                transform=rect((0, 0.5), (1, 0.5), pos=(0, 120), size=(-300, 300))),
-            obj("Cup", [image("Sprites/UI/btn_cup", raycast=False, preserve=True)], transform=rect(pos=(0, -200), size=(360, 360))),
-            obj("Back", [image("Sprites/UI/btn_back", preserve=True), {"type": "Button"}, click_sound(),
-                         {"type": "SceneSwitchButton", "LoadSceneName": "ItemsScene"}],
-                transform=rect((0, 1), pos=(110, -110), size=(170, 170))),
-        ]),
-        obj("Sound", [{"type": "PlayItemSound", "_clipOnce": "Sounds/win", "cicleCount": 1}]),
-        music("Sounds/Music/garage"),
-    ]
-    write("Scenes/PrizeScene", scene(objects))
-
-
 PACKS = ["ships", "Sights", "vehicles", "animals", "space", "dinosaurs"]
 
 
 def catalogue():
-    doc = {"$type": "Data", "_packIcoFolder": "Sprites/PacksIcons", "_carData": None, "_packDatas": [
+    doc = {"$type": "Data", "_packIcoFolder": "Sprites/PacksIcons", "_carData": "CarsData", "_packDatas": [
         {"nameID": p, "_itemsIconsAtlas": p, "_bgName": p, "_items": [{"name": str(i)} for i in range(6)]}
         for p in PACKS]}
     write("Data", doc)
@@ -428,7 +414,6 @@ def main():
     items_scene()
     balloon_template()
     game_scene()
-    prize_scene_for_now()
 
 
 if __name__ == "__main__":
