@@ -108,6 +108,13 @@ engine::Routine MoveCarAnim::MoveCar(engine::Vector3 fromPos, engine::Vector3 to
         t += engine::Time::DeltaTime();
         co_await engine::NextFrame{};
     }
+    // The frames rarely land on the end exactly: finish there, or a car sent back stands a
+    // little off its slot.
+    if (CarBtn* car = _currCar.Get()) {
+        car->GetTransform().SetLocalScale({toScale, toScale, toScale});
+        car->GetTransform().SetPosition(toPos);
+    }
+    if (engine::Image* tint = _tint.Get()) tint->color.a = alphaTo;
 }
 
 void MoveCarAnim::PlayWheels() {

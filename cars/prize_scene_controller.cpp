@@ -82,12 +82,15 @@ void PrizeSceneController::StartFrameAnim(engine::SceneObject*) {
     }
     if (engine::Image* t = _topImg.Get()) t->GetSceneObject().SetActive(true);
     _currState = CurrState::clicks;
-    engine::Log::Error("StartFrameAnim");
+    // A milestone, not a fault: an error line here would drown real ones.
+    engine::Log::Info("StartFrameAnim");
 }
 
 void PrizeSceneController::ClickPrize() {
-    StartWaitHelp();
+    // The tap's time first: a hint wait started by this tap counts from it, so the hand does
+    // not come straight back.
     _lastClick = engine::Time::TimeSinceSceneLoad();
+    StartWaitHelp();
     if (_currState == CurrState::clicks) {
         if (_currPrize == 0)
             if (engine::Image* t = _topImg.Get()) t->GetSceneObject().SetActive(false);

@@ -5,7 +5,10 @@
 #include <vector>
 
 #include "app/autoplay.h"
+#include "cars/cars_saves.h"
 #include "engine/core/log.h"
+#include "engine/data/preferences.h"
+#include "engine/platform/app_launcher.h"
 #include "real_game.h"
 
 namespace {
@@ -16,6 +19,7 @@ class Play : public ::testing::Test, public RealGame {};
 
 TEST_F(Play, AChildFinishesEightItemsOfTwoPacksAndTheFifthWinsThePrize) {
     engine::LogCapture log;
+    auto& launcher = engine::Services::Emplace<engine::FakeAppLauncher>();
     Start("PacksScene");
     engine::Ref<app::Autoplay> bot = app::Autoplay::Begin(11);
     std::vector<std::string> scenes{engine::Scenes::ActiveName()};
@@ -28,7 +32,11 @@ TEST_F(Play, AChildFinishesEightItemsOfTwoPacksAndTheFifthWinsThePrize) {
         if (engine::Scenes::ActiveName() != scenes.back()) {
             scenes.push_back(engine::Scenes::ActiveName());
             if (scenes.back() == "GameScene") packsPlayed.insert(player.CurrPackKey().value_or("?"));
-            if (scenes.back() == "PrizeScene") prizeCountAfterPrize = player.CountPrize();
+            if (scenes.back() == "PrizeScene") {
+                prizeCountAfterPrize = player.CountPrize();
+                // The car is saved before the child has touched anything.
+                EXPECT_EQ(player.CarSaves().CarsInfo().size(), 1u);
+            }
         }
     }
     ASSERT_TRUE(bot);
@@ -36,8 +44,25 @@ TEST_F(Play, AChildFinishesEightItemsOfTwoPacksAndTheFifthWinsThePrize) {
     EXPECT_GE(packsPlayed.size(), 2u);
     // The grown-up's right answer to the gate opened the store page once, the wrong one nothing.
     ASSERT_GE(bot->gatesAnswered, 2);
-    ASSERT_EQ(urls->opened.size(), 1u);
+    // The car brought forward in the garage went to the sibling game, which is not installed
+    // here: its store page opened instead.
+    ASSERT_EQ(urls->opened.size(), 2u);
     EXPECT_NE(urls->opened[0].find("&utm_source=Rate"), std::string::npos);
+    EXPECT_NE(urls->opened[1].find("id=by.tarvelo.Tamsolin&utm_source=Vornelby"), std::string::npos);
+    EXPECT_EQ(bot->giftsOpened, 1);
+    EXPECT_EQ(bot->garageVisits, 1);
+    EXPECT_EQ(bot->closeUps, 1);
+    // The prize car is in the stored collection, exactly as written, and it is the one handed on.
+    auto& cars = player.CarSaves().CarsInfo();
+    ASSERT_EQ(cars.size(), 1u);
+    const auto& c = cars[0];
+    std::string one = "{\"Id\":" + std::to_string(static_cast<int>(c.Id)) + ",\"backwheel\":" + std::to_string(c.backwheel) +
+                      ",\"headwheel\":" + std::to_string(c.headwheel) + ",\"door\":" + std::to_string(c.door) +
+                      ",\"hood\":" + std::to_string(c.hood) + ",\"body\":" + std::to_string(c.body) + "}";
+    EXPECT_EQ(engine::Preferences::GetString("p_Cars"), "{\"_carsInfo\":[" + one + "]}");
+    ASSERT_EQ(launcher.appLaunches.size(), 1u);
+    EXPECT_EQ(launcher.appLaunches[0].appId, "by.tarvelo.Tamsolin");
+    EXPECT_EQ(launcher.appLaunches[0].args, (std::vector<std::string>{"--Puzzle_call", one}));
     EXPECT_GE(bot->balloonsPopped, 1);
 
     // Every finished item goes back to the item menu, but the fifth opens the prize scene,
@@ -48,6 +73,7 @@ TEST_F(Play, AChildFinishesEightItemsOfTwoPacksAndTheFifthWinsThePrize) {
         ++games;
         if (games > bot->itemsFinished) break;
         EXPECT_EQ(scenes[i + 1], games == 5 ? "PrizeScene" : "ItemsScene") << "after game " << games;
+        if (games == 5 && i + 2 < scenes.size()) EXPECT_EQ(scenes[i + 2], "CarScene");
     }
     EXPECT_EQ(prizeCountAfterPrize, 0);
 

@@ -2,7 +2,7 @@
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/shots ${WORK}/data)
 execute_process(
-  COMMAND ${PROGRAM} --headless --autoplay --seed 3 --size 640x360 --frames 12500 --no-external
+  COMMAND ${PROGRAM} --headless --autoplay --seed 3 --size 640x360 --frames 16000 --no-external
           --data-dir ${WORK}/data --screenshots ${WORK}/shots
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
@@ -22,12 +22,17 @@ list(LENGTH finished count)
 if(count LESS 8)
   message(FATAL_ERROR "the scripted child finished only ${count} items")
 endif()
+# The prize unwrapped, the garage visited and a car brought forward.
+string(FIND "${out}${err}" "Autoplay: a car in close-up" closeUp)
+if(closeUp EQUAL -1)
+  message(FATAL_ERROR "the scripted child never brought a car forward in the garage")
+endif()
 string(REGEX MATCHALL "Scene 'PacksScene' loaded" menus "${out}${err}")
 list(LENGTH menus visits)
 if(visits LESS 2)
   message(FATAL_ERROR "the scripted child never came back to the pack menu for a second pack")
 endif()
-foreach(scene PacksScene ItemsScene GameScene PrizeScene)
+foreach(scene PacksScene ItemsScene GameScene PrizeScene CarScene)
   file(GLOB shots ${WORK}/shots/*-${scene}.png)
   if(NOT shots)
     message(FATAL_ERROR "no screenshot of ${scene}")

@@ -59,7 +59,8 @@ TEST_F(Core, CatalogueLoadsAndThePlayStateStartsEmpty) {
     EXPECT_FALSE(p.CurrItemKey().has_value());
     p.SetCurrItemKey("");
     EXPECT_TRUE(p.CurrItemKey().has_value());  // the empty text is a text
-    for (auto [count, finish] : {std::pair{4, false}, {5, true}, {6, false}}) {
+    // Past the cycle (a prize cut short) still gives the prize.
+    for (auto [count, finish] : {std::pair{4, false}, {5, true}, {6, true}}) {
         p.SetCountPrize(count);
         EXPECT_EQ(p.IsPrizeFinish(), finish) << count;
     }

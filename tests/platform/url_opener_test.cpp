@@ -2,6 +2,10 @@
 
 #include <dirent.h>
 
+#include <fstream>
+#include <string>
+#include <vector>
+
 #include "engine/core/log.h"
 #include "engine/platform/app_launcher.h"
 #include "engine/platform/process.h"
@@ -125,6 +129,54 @@ TEST_F(SpawnTest, LauncherFindsTheSiblingOnPathAndHandsTheTextOver) {
         EXPECT_FALSE(launcher.Launch(name, "x")) << name;
     Services::SetExternalAllowed(false);
     EXPECT_FALSE(launcher.Launch("sibling-game", "x"));
+}
+
+TEST(DesktopEntry, ExecBecomesAnArgumentVectorWithoutFieldCodes) {
+    struct Case {
+        const char* entry;
+        std::vector<std::string> argv;
+    };
+    const Case cases[] = {
+        {"[Desktop Entry]\nName=Cars\nExec=/opt/cars/run %U\n", {"/opt/cars/run"}},
+        {"[Desktop Entry]\nExec = cars --mode=kid %f %i %c\n", {"cars", "--mode=kid"}},
+        {"[Desktop Entry]\nExec=\"/opt/my cars/run\" \"a \\\"b\\\"\" 100%%\n", {"/opt/my cars/run", "a \"b\"", "100%"}},
+        // Only the main group counts, and its first Exec.
+        {"[Desktop Action New]\nExec=evil\n[Desktop Entry]\nExec=good\nExec=second\n", {"good"}},
+        // Shell syntax is text, not a command.
+        {"[Desktop Entry]\nExec=cars ; rm -rf ~ $(id)\n", {"cars", ";", "rm", "-rf", "~", "$(id)"}},
+    };
+    for (const Case& c : cases) {
+        auto argv = DesktopEntryCommand(c.entry);
+        ASSERT_TRUE(argv) << c.entry;
+        EXPECT_EQ(*argv, c.argv) << c.entry;
+    }
+    for (const char* bad : {"", "[Desktop Entry]\nName=No exec\n", "[Desktop Entry]\nExec=%U\n",
+                            "[Desktop Entry]\nExec=\"unclosed\n", "[Other]\nExec=cars\n"})
+        EXPECT_FALSE(DesktopEntryCommand(bad)) << bad;
+}
+
+TEST_F(SpawnTest, TheSiblingStartsFromItsDesktopEntryWithTheHandOverArguments) {
+    TempDir home, system;
+    std::filesystem::create_directories(home / "applications");
+    std::filesystem::create_directories(system / "applications");
+    {
+        std::ofstream e(system / "applications" / "org.example.Cars.desktop");
+        e << "[Desktop Entry]\nType=Application\nName=Cars\nExec=" << ARGV_RECORDER << " --kid %U\n";
+    }
+    ScopedEnv dataHome("XDG_DATA_HOME", home.Path().c_str());
+    ScopedEnv dataDirs("XDG_DATA_DIRS", system.Path().c_str());
+    EXPECT_EQ(FindDesktopEntry("org.example.Cars"), system / "applications" / "org.example.Cars.desktop");
+    DesktopAppLauncher launcher;
+    std::string json = R"({"Id":5,"backwheel":3,"headwheel":3,"door":1,"hood":-1,"body":0})";
+    ASSERT_TRUE(launcher.LaunchApp("org.example.Cars", {"--Puzzle_call", json}));
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(out); }));
+    EXPECT_EQ(ReadFile(out), "3\n--kid\n--Puzzle_call\n" + json + "\n");
+    EXPECT_TRUE(WaitFor(NoChildren));
+
+    EXPECT_FALSE(launcher.LaunchApp("org.example.Absent", {}));
+    EXPECT_FALSE(launcher.LaunchApp("../applications/org.example.Cars", {}));
+    Services::SetExternalAllowed(false);
+    EXPECT_FALSE(launcher.LaunchApp("org.example.Cars", {}));
 }
 
 TEST(Process, PathLookupSkipsRelativeAndEmptyEntries) {
