@@ -73,7 +73,9 @@ TEST_F(Play, AChildFinishesEightItemsOfTwoPacksAndTheFifthWinsThePrize) {
         ++games;
         if (games > bot->itemsFinished) break;
         EXPECT_EQ(scenes[i + 1], games == 5 ? "PrizeScene" : "ItemsScene") << "after game " << games;
-        if (games == 5 && i + 2 < scenes.size()) EXPECT_EQ(scenes[i + 2], "CarScene");
+        if (games == 5 && i + 2 < scenes.size()) {
+            EXPECT_EQ(scenes[i + 2], "CarScene");
+        }
     }
     EXPECT_EQ(prizeCountAfterPrize, 0);
 

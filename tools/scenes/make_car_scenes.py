@@ -17,6 +17,7 @@ import make_scenes as ms  # noqa: E402
 from make_scenes import obj, rect, stretch, image, button, canvas, camera, music, banner_area, write, template, scene  # noqa: E402
 
 WRAPS = 4
+CAR_W, CAR_H = 1200, 635  # a car template's rectangle at full size
 # The gift's pictures are shown at two canvas units a pixel.
 G = 2
 
@@ -66,6 +67,14 @@ def gift_animations():
         "transitions": [{"from": "fly", "to": "tear", "exitTime": 1}, {"from": "tear", "to": "idle", "exitTime": 1},
                         {"from": "idle", "to": "knock", "trigger": "tryOpen"}, {"from": "knock", "to": "idle", "exitTime": 1},
                         {"from": "idle", "to": "open", "trigger": "ShowCar"}, {"from": "knock", "to": "open", "trigger": "ShowCar"}]})
+    # The hint hand taps the gift, over and over.
+    write("Animations/Prize/Hand", {
+        "$type": "AnimatorController", "defaultState": "tap",
+        "states": [{"name": "tap", "loop": True, "clipData": clip(1.0, [
+            curve("", "position.x", [[0, 200], [0.4, 150], [0.55, 150], [1.0, 200]]),
+            curve("", "position.y", [[0, -160], [0.4, -110], [0.55, -110], [1.0, -160]]),
+            curve("", "scale.x", [[0, 1], [0.4, 0.92], [0.55, 0.92], [1.0, 1]]),
+            curve("", "scale.y", [[0, 1], [0.4, 0.92], [0.55, 0.92], [1.0, 1]])])}]})
     for i, (x, y) in enumerate(wrap_places()):
         dx, dy = (-1 if x < 0 else 1) * 420, (1 if y > 0 else -1) * 260 + 220
         write(f"Animations/Prize/Wrap{i}", {
@@ -84,9 +93,10 @@ def wrap_places():
 
 def prize_scene():
     gift_children = [
-        obj("CarContent", [], transform=dict(rect(pos=(0, -40), size=(1000, 530)), scale=[0, 0, 1])),
         obj("Box", [image("Sprites/Prize/box", raycast=False)], transform=rect(pos=(0, 0), size=(280 * G, 280 * G))),
         obj("Lid", [image("Sprites/Prize/lid", raycast=False)], transform=rect(pos=(0, 130), size=(330 * G, 160 * G))),
+        # In front of the box, so the car grows out of it.
+        obj("CarContent", [], transform=dict(rect(pos=(0, -40), size=(CAR_W, CAR_H)), scale=[0, 0, 1])),
     ]
     places = wrap_places()
     for i in range(1, WRAPS):
@@ -106,8 +116,9 @@ def prize_scene():
                gift_children, rect(pos=(0, -60), size=(700, 700)))
     tap = obj("Tap", [image("Sprites/UI/tint", [1, 1, 1, 0]), {"type": "Button", "transition": 0}],
               transform=rect(pos=(0, -40), size=(900, 1000)))
-    hand = obj("Hand", [image("Sprites/UI/hand", raycast=False)],
-               transform=rect(pos=(210, -120), pivot=(0.406, 0.84), size=(230, 260)))
+    hand = obj("Hand", [image("Sprites/UI/hand", raycast=False),
+                        {"type": "Animator", "controller": "Animations/Prize/Hand"}],
+               transform=rect(pos=(200, -160), pivot=(0.406, 0.84), size=(300, 340)))
     block = obj("BlockPane", [image("Sprites/UI/tint", [1, 1, 1, 0])], transform=stretch(), active=False)
     objects = [
         camera([0.98, 0.86, 0.55, 1]),
@@ -135,13 +146,14 @@ def prize_scene():
 def car_button_template():
     root = obj("CarBtn", [image("Sprites/UI/tint", [1, 1, 1, 0]), {"type": "Button", "transition": 0},
                           {"type": "CarBtn", "_rect": ":RectTransform", "_button": ":Button"}],
-               transform=rect((0, 0.5), pos=(0, 0), size=(1000, 530)))
+               transform=rect((0, 0.5), pos=(0, 0), size=(CAR_W, CAR_H)))
     write("Prefabs/UI/CarBtn", template(root))
 
 
 def car_scene():
-    lines = [obj("TopLine", [], transform=rect((0, 0.5), (1, 1), pivot=(0, 0.5), pos=(0, -40), size=(0, -40))),
-             obj("BottomLine", [], transform=rect((0, 0), (1, 0.5), pivot=(0, 0.5), pos=(0, 60), size=(0, -40)))]
+    # Rows across the content, standing on the backdrop's shelf and floor.
+    lines = [obj("TopLine", [], transform=rect((0, 0.5), (1, 0.5), pivot=(0, 0.5), pos=(0, 230), size=(0, 400))),
+             obj("BottomLine", [], transform=rect((0, 0.5), (1, 0.5), pivot=(0, 0.5), pos=(0, -250), size=(0, 400)))]
     content = obj("Content", [], lines, rect((0, 0), (0, 1), pivot=(0, 0.5), size=(1920, 0)))
     scroll = obj("Scroll", [image("Sprites/UI/tint", [1, 1, 1, 0]),
                             {"type": "ScrollRect", "content": "Canvas/Scroll/Content:RectTransform", "horizontal": True,
@@ -149,10 +161,10 @@ def car_scene():
                             {"type": "ScrollCars", "_scroll": "Canvas/Scroll:ScrollRect", "_minVelocity": 100,
                              "_secMoveToPos": 1}],
                  [content], stretch())
-    track = obj("Track", [image("Sprites/UI/button", [0.17, 0.13, 0.25, 0.25], kind=1, raycast=False)],
-                [obj("Thumb", [image("Sprites/UI/button", [1, 0.55, 0.2, 1], kind=1, raycast=False)],
-                     transform=rect((0, 0.5), pivot=(0, 0.5), size=(640, 26)))],
-                rect((0.5, 0), pivot=(0, 0.5), pos=(-320, 70), size=(640, 26)))
+    track = obj("Track", [image("Sprites/UI/tint", [0.17, 0.13, 0.25, 0.3], raycast=False)],
+                [obj("Thumb", [image("Sprites/UI/tint", [1, 0.5, 0.15, 1], raycast=False)],
+                     transform=rect((0, 0.5), pivot=(0, 0.5), size=(640, 22)))],
+                rect((0.5, 0), pivot=(0, 0.5), pos=(-320, 60), size=(640, 22)))
     tint = obj("Tint", [image("Sprites/UI/tint", [0.08, 0.1, 0.2, 0]), {"type": "Button", "transition": 0}],
                transform=stretch())
     other = obj("OtherGame", [image("Sprites/UI/btn_other_eng", preserve=True), {"type": "Button"}, ms.click_sound(),
@@ -170,13 +182,15 @@ def car_scene():
     cover = obj("Loading", [image("Sprites/UI/tint", [0.98, 0.9, 0.7, 1]), {"type": "ProgressPane", "_mask": "Canvas/Loading/Bar/Fill:RectTransform"}],
                 [obj("Bar", [image("Sprites/UI/button", [1, 1, 1, 1], kind=1, raycast=False)], [fill],
                      rect(size=(100, 440))),
-                 obj("Car", [image("Sprites/Prize/bow", raycast=False, preserve=True)], transform=rect(pos=(0, 330), size=(320, 220)))],
+                 obj("Wheel", [image("Sprites/Cars/Wheels/wheel01", raycast=False, preserve=True),
+                               {"type": "WheelAnim", "sec": 1, "_from": 360, "_to": 0}],
+                     transform=rect(pos=(0, 360), size=(220, 220)))],
                 stretch())
     empty = obj("EmptyGarage", [image("Sprites/Prize/empty_garage", raycast=False, preserve=True)],
                 transform=rect(pos=(0, 0), size=(960, 690)), active=False)
     objects = [
         camera([0.62, 0.84, 0.97, 1]),
-        obj("Background", [{"type": "SpriteRenderer", "sprite": "Sprites/Game/background", "sortingOrder": -1000}],
+        obj("Background", [{"type": "SpriteRenderer", "sprite": "Sprites/Garage/background", "sortingOrder": -1000}],
             transform=ms.at(scale=1.05)),
         canvas("Canvas", [
             banner_area(),

@@ -24,8 +24,8 @@ INK = "#2B2140"
 OUTLINE = {"color": INK, "width": 0.07}
 GROUND = -1.5
 CANVAS = (6.8, 3.6)  # a model's drawing area, centred on (0, 0)
-# Canvas units of the template per picture pixel: a car is 1000 canvas units wide at full size.
-K = 1000 / (CANVAS[0] * 100)
+# Canvas units of the template per picture pixel: a car is 1200 canvas units wide at full size.
+K = 1200 / (CANVAS[0] * 100)
 WHEEL_R = 0.72  # the wheel pictures' radius; a model's wheels are that picture scaled
 WHEEL_COUNT = 48
 COUNT_VARIANTS_WHEELS = 10

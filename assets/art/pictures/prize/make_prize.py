@@ -80,9 +80,11 @@ def car_icon(k=1.0, dx=0.0, dy=0.0):
 
 def buttons_file():
     pics = []
-    play = [mp.path("M -0.2 -0.32 L 0.34 0 L -0.2 0.32 Z", fill=WHITE)]
-    pics.append(mp.picture("Sprites/UI/btn_play", (mp.BUTTON, mp.BUTTON), mp.round_button("green", play),
-                           "A round green play button: back to the puzzles."))
+    # A puzzle piece, not a triangle: the arrows that turn the garage's pages are triangles.
+    play = [mp.path("M -0.32 -0.32 L -0.09 -0.32 C -0.14 -0.1 0.14 -0.1 0.09 -0.32 L 0.32 -0.32 L 0.32 -0.09 "
+                    "C 0.54 -0.14 0.54 0.14 0.32 0.09 L 0.32 0.32 L -0.32 0.32 Z", fill=WHITE)]
+    pics.append(mp.picture("Sprites/UI/btn_play", (mp.BUTTON, mp.BUTTON), mp.round_button("orange", [mp.xf(s, 1, -0.06, 0) for s in play]),
+                           "A round orange button with a puzzle piece: back to the puzzles."))
     camera = [mp.rect(-0.38, -0.26, 0.76, 0.5, fill=WHITE, radius=0.08), mp.rect(-0.14, 0.2, 0.28, 0.12, fill=WHITE, radius=0.04),
               mp.circle(0, -0.01, 0.16, fill="#4DB3F5"), mp.circle(0, -0.01, 0.07, fill="#1F5BB8", stroke=False)]
     pics.append(mp.picture("Sprites/UI/btn_camera", (mp.BUTTON, mp.BUTTON), mp.round_button("sky", camera),
@@ -116,7 +118,47 @@ def empty_garage_file():
                                               "The garage before the first prize: an empty bay waiting for a car."))
 
 
+def garage_background():
+    """The garage: a sunny wall with bunting, a shelf for the top row of cars and a floor with
+    parking bays for the bottom row (rows at world y 0.7 and -4.1, where the garage puts them
+    on a landscape screen)."""
+    W, H = mp.BG_W, mp.BG_H
+    L, B = -W / 2, -H / 2
+    shapes = [mp.rect(L, B, W, H, fill=mp.lin(0, H / 2, 0, -H / 2, (0, "#FFE7B8"), (0.6, "#FFD9A0"), (1, "#F7C487")),
+                      stroke=False)]
+    # Faint planks.
+    x = L + 0.6
+    while x < W / 2:
+        shapes.append(mp.path(f"M {mp.n(x)} {mp.n(-2.2)} L {mp.n(x)} {mp.n(H / 2)}",
+                              stroke={"color": "#E8B77A", "width": 0.05}, opacity=0.6))
+        x += 1.8
+    # Bunting along the top.
+    flags = ["#FF6B6B", "#FFC93C", "#5DC3F5", "#7ED957", "#C792EA"]
+    shapes.append(mp.path(f"M {mp.n(L)} 5.0 C -6 4.4 6 4.4 {mp.n(-L)} 5.0", stroke={"color": "#8A6A4A", "width": 0.05}))
+    for i in range(30):
+        fx = L + 0.5 + i * 0.9
+        if fx > -L - 0.4:
+            break
+        fy = 5.0 - 0.6 * (1 - (fx / (-L)) ** 2)
+        shapes.append(mp.path(f"M {mp.n(fx - 0.3)} {mp.n(fy + 0.02)} L {mp.n(fx + 0.3)} {mp.n(fy + 0.02)} L {mp.n(fx)} {mp.n(fy - 0.55)} Z",
+                              fill=flags[i % len(flags)], stroke={"width": 0.04}))
+    # The shelf the top row stands on.
+    shapes.append(mp.rect(L, 0.67, W, 0.28, fill=mp.lin(0, 0.95, 0, 0.67, (0, "#C98B55"), (1, "#9E6538")), stroke={"width": 0.05}))
+    shapes.append(mp.rect(L, 0.43, W, 0.24, fill=mp.alpha(INK, 0.12), stroke=False))
+    # The floor and its parking bays.
+    shapes.append(mp.rect(L, B, W, H / 2 - 2.2, fill=mp.lin(0, -2.2, 0, B, (0, "#B9C3D6"), (1, "#98A3BA")), stroke=False))
+    shapes.append(mp.path(f"M {mp.n(L)} -2.2 L {mp.n(-L)} -2.2", stroke={"color": "#7A859C", "width": 0.08}))
+    x = L + 1.0
+    while x < -L:
+        shapes.append(mp.path(f"M {mp.n(x)} -5.9 L {mp.n(x + 0.9)} -2.6", stroke={"color": "#FFFFFF", "width": 0.12},
+                              opacity=0.75))
+        x += 5.7
+    mp.write(HERE, "garage_background", mp.picture("Sprites/Garage/background", (W, H), shapes,
+                                                   "Behind the garage: a warm wall with bunting, a shelf and a floor."))
+
+
 if __name__ == "__main__":
+    garage_background()
     gift_file()
     buttons_file()
     empty_garage_file()
