@@ -353,7 +353,10 @@ RIMS = ["#D9DEE8", "#FFD23F", "#FF5A5A", "#4DA3FF", "#6FD46A", "#FFFFFF"]
 
 
 def wheel_shapes(k):
-    style, colour = divmod(k, len(RIMS))
+    # Neighbouring numbers differ in both design and colour, so the ten wheels new cars get
+    # (1 to 10) show nearly every design.
+    style = k % 8
+    colour = (k % 8 + k // 8) % len(RIMS)
     rim = RIMS[colour]
     R = WHEEL_R
     rr = R * 0.6
