@@ -156,6 +156,10 @@ void MoveUnlimBg::Start() {
     if (zone <= 0 || tile <= 0) return;
     Measure(zone, tile);
     r->SetSizeWithCurrentAnchors(engine::RectTransform::Axis::Horizontal, width);
+    // The authored place suits one shape of screen: on another, start inside the borders, so
+    // the strip covers the view before the first move.
+    engine::Vector3 p = r->LocalPosition();
+    if (p.x > leftBorder || p.x < rightBorder) r->SetLocalPosition({leftBorder - widthImage / 2, p.y, p.z});
     if (UnlimitedScroll* u = _unlimScroll.Get()) u->OnMove += engine::Handler<&MoveUnlimBg::OnMove>(this);
 }
 

@@ -286,6 +286,10 @@ def packs_scene():
             transform=at(scale=1.05)),
         canvas("Canvas", [
             banner_area(),
+            # Flowers along the bottom that drift with the carousel.
+            obj("Drift", [image("Sprites/Menu/drift", raycast=False, kind=2),
+                          {"type": "MoveUnlimBg", "_unlimScroll": "Canvas/Scroll:UnlimitedScroll", "_bg": "Canvas/Drift:Image"}],
+                transform=rect((0.5, 0), pivot=(0, 0), pos=(-1500, 0), size=(2048, 140))),
             carousel("Scroll", [], True, 90, True),
             button("Left", "Sprites/UI/arrow_left", rect((0, 0.5), pos=(120, -40), size=(170, 170))),
             button("Right", "Sprites/UI/arrow_right", rect((1, 0.5), pos=(-120, -40), size=(170, 170))),

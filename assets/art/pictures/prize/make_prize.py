@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the pictures of the prize scene and the garage: the gift and its wrapping, the empty
+"""Writes the pictures of the prize scene and the garage (and the flower strip that drifts
+under the pack carousel): the gift and its wrapping, the empty
 garage, and the buttons only these scenes have (play, camera, the sibling game). It takes the
 button design from ui/make_pictures.py, so they match every other button. Run it after changing
 it and commit the JSON it writes:
@@ -157,7 +158,40 @@ def garage_background():
                                                    "Behind the garage: a warm wall with bunting, a shelf and a floor."))
 
 
+def drift_strip():
+    """Grass and flowers along the bottom of the pack menu, one seamless 5.12-unit tile that
+    drifts with the carousel."""
+    W, H = 5.12, 1.4
+    L, B = -W / 2, -H / 2
+    grass = mp.lin(0, 0.2, 0, B, (0, "#7FD36E"), (1, "#4FB35A"))
+    top = "M %s %s" % (mp.n(L), mp.n(B))
+    x = L
+    k = 0
+    pts = []
+    while x <= -L + 1e-6:
+        pts.append((x, -0.05 + (0.12 if k % 2 else 0.0)))
+        x += W / 16
+        k += 1
+    d = top + "".join(" L %s %s" % (mp.n(px), mp.n(py)) for px, py in pts) + " L %s %s Z" % (mp.n(-L), mp.n(B))
+    shapes = [mp.path(d, fill=grass, stroke={"color": "#3E9B4F", "width": 0.05})]
+    colours = ["#FF6B8A", "#FFD23F", "#FFFFFF", "#B58BFF", "#FF9F43"]
+    for i in range(8):
+        fx = L + W / 16 + i * W / 8
+        fy = 0.1 + (0.18 if i % 3 == 0 else 0.0)
+        shapes.append(mp.path("M %s %s L %s %s" % (mp.n(fx), mp.n(B + 0.3), mp.n(fx), mp.n(fy)), stroke={"color": "#3E9B4F", "width": 0.05}))
+        c = colours[i % len(colours)]
+        for j in range(5):
+            a = 6.2832 * j / 5
+            import math
+            shapes.append(mp.circle(fx + 0.11 * math.cos(a), fy + 0.11 * math.sin(a), 0.08, fill=c, stroke={"width": 0.035}))
+        shapes.append(mp.circle(fx, fy, 0.06, fill="#FFB300", stroke={"width": 0.03}))
+    doc = mp.picture("Sprites/Menu/drift", (W, H), shapes, "Grass and flowers that drift with the pack carousel, a seamless tile.")
+    doc["tile"] = True
+    mp.write(HERE, "drift_strip", doc)
+
+
 if __name__ == "__main__":
+    drift_strip()
     garage_background()
     gift_file()
     buttons_file()
