@@ -415,6 +415,18 @@ TEST_F(Garage, ArrowsTurnPagesAndASwipeSnapsToTheNearestPage) {
     EXPECT_FALSE(Shown("Right"));
 }
 
+TEST_F(Garage, ACarTappedOnAHalfScrolledPageBringsItsPageIntoViewAtOnce) {
+    auto* g = Open(9);
+    runner.RunFor(2.1f);
+    auto* scroll = e2e::FindFirst<ScrollCars>();
+    scroll->_scroll->SetHorizontalNormalizedPosition(0.25f);
+    g->_cars[5]->Click();
+    EXPECT_EQ(ScrollCars::curr, 1);
+    EXPECT_EQ(scroll->State(), ScrollCars::state::stop);
+    EXPECT_NEAR(scroll->NormalizePos(), 0.5f, 0.001f);
+    EXPECT_EQ(e2e::FindFirst<CarScene::MoveCarAnim>()->CurrentCar(), g->_cars[5].Get());
+}
+
 TEST_F(Garage, ATappedCarComesForwardAndATapOnTheTintSendsItBack) {
     auto& launcher = engine::Services::Emplace<engine::FakeAppLauncher>();
     launcher.installedApps = {"by.tarvelo.Tamsolin"};
