@@ -80,21 +80,21 @@ void PageController::LockArrowBtns(bool val) {
 }
 
 void PageController::ClickArrowL() {
-    if (_state != State::stop || curr <= 0) return;
-    if (ScrollCars* s = _scrollCars.Get(); s && s->State() != ScrollCars::state::stop) return;
-    LockArrowBtns(true);
-    curr -= 1;
-    float startX = _lines.empty() || !_lines[0] ? 0 : _lines[0]->LocalPosition().x;
-    StartRoutine(MovePage(startX, startX + _widthFrame));
+    if (curr > 0) TurnPage(-1);
 }
 
 void PageController::ClickArrowR() {
-    if (_state != State::stop || curr >= _countFrames - 1) return;
+    if (curr < _countFrames - 1) TurnPage(1);
+}
+
+void PageController::TurnPage(int step) {
+    // Never during a move or a swipe.
+    if (_state != State::stop) return;
     if (ScrollCars* s = _scrollCars.Get(); s && s->State() != ScrollCars::state::stop) return;
     LockArrowBtns(true);
-    curr += 1;
+    curr += step;
     float startX = _lines.empty() || !_lines[0] ? 0 : _lines[0]->LocalPosition().x;
-    StartRoutine(MovePage(startX, startX - _widthFrame));
+    StartRoutine(MovePage(startX, startX - static_cast<float>(step) * _widthFrame));
 }
 
 engine::Routine PageController::MovePage(float startX, float finishX) {

@@ -62,6 +62,7 @@ public:
     void ChangeViewArrows();
 
 private:
+    void TurnPage(int step);
     void ChangeState(State state);
     void OnChangeScrollState(ScrollCars::state from, ScrollCars::state to);
     void PlaceThumb(float x);
