@@ -5,6 +5,7 @@
 #include "ads/ads_controller.h"
 #include "cars/car.h"
 #include "cars/car_btn.h"
+#include "cars/tall_screen.h"
 #include "core/game_controller.h"
 #include "core/scene_switcher.h"
 #include "engine/core/log.h"
@@ -189,15 +190,7 @@ void CarSceneController::Fields(engine::FieldVisitor& v) {
 
 void CarSceneController::Start() {
     CarBtn::MoveToPage += engine::Handler<&CarSceneController::OnCarPage>(this);
-    engine::CanvasScaler* scaler = nullptr;
-    if (engine::RectTransform* line = _topLine.Get())
-        if (engine::Canvas* c = engine::FindCanvas(*line))
-            if (engine::Canvas* root = c->RootCanvas()) scaler = root->GetComponent<engine::CanvasScaler>();
-    // A tall window measures its interface by the width, so that two cars fit side by side.
-    if (scaler && engine::Screen::Width() < engine::Screen::Height()) {
-        scaler->matchWidthOrHeight = 0;
-        engine::Canvas::UpdateAllLayouts();
-    }
+    engine::CanvasScaler* scaler = _topLine ? FitTallScreen(*_topLine.Get()) : nullptr;
     float toScreen = scaler ? ScaleHelper::CanvasToScreen(*scaler) : 1;
     _canvasWidth = std::nearbyint(static_cast<float>(engine::Screen::Width()) / toScreen) - 1;
     if (engine::Button* b = _close.Get()) b->onClick += engine::Handler<&CarSceneController::Close>(this);
