@@ -178,13 +178,16 @@ def car_scene():
                                 {"type": "ButtonSaveScreenshot"}],
                      transform=rect((1, 0), pos=(-110, 300), size=(170, 170)))
     fill = obj("Fill", [image("Sprites/UI/button", [0.3, 0.78, 0.4, 1], kind=1, raycast=False)],
-               transform=rect((0.5, 0), pivot=(0.5, 0), pos=(0, 8), size=(84, 424)))
-    cover = obj("Loading", [image("Sprites/UI/tint", [0.98, 0.9, 0.7, 1]), {"type": "ProgressPane", "_mask": "Canvas/Loading/Bar/Fill:RectTransform"}],
-                [obj("Bar", [image("Sprites/UI/button", [1, 1, 1, 1], kind=1, raycast=False)], [fill],
-                     rect(size=(100, 440))),
+               transform=rect((0.5, 0), pivot=(0.5, 0), pos=(0, 8), size=(84, 584)))
+    # The bar fills upwards; turned a quarter, it fills from left to right under a turning wheel.
+    bar = obj("Bar", [image("Sprites/UI/button", [1, 1, 1, 1], kind=1, raycast=False)], [fill],
+              dict(rect(pos=(0, -140), size=(100, 600)), rotation=-90))
+    cover = obj("Loading", [image("Sprites/UI/tint", [0.99, 0.91, 0.72, 1]),
+                            {"type": "ProgressPane", "_mask": "Canvas/Loading/Bar/Fill:RectTransform"}],
+                [bar,
                  obj("Wheel", [image("Sprites/Cars/Wheels/wheel01", raycast=False, preserve=True),
                                {"type": "WheelAnim", "sec": 1, "_from": 360, "_to": 0}],
-                     transform=rect(pos=(0, 360), size=(220, 220)))],
+                     transform=rect(pos=(0, 120), size=(300, 300)))],
                 stretch())
     empty = obj("EmptyGarage", [image("Sprites/Prize/empty_garage", raycast=False, preserve=True)],
                 transform=rect(pos=(0, 0), size=(960, 690)), active=False)
