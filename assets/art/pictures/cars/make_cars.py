@@ -352,7 +352,9 @@ def hood_shapes(m, variant):
     shapes.insert(0, {"path": rounded(pts, 0.08), "fill": "#FFFFFF1A", "stroke": {"color": "#2B2140", "width": 0.035},
                       "clip": clip})
     del area
-    return shapes, (x0 - 0.05, y0 - 0.05, x1 + 0.05, y1 + 0.05)
+    # The flash may stand out of a short hood: the picture holds all of it.
+    mx, my = (x0 + x1) / 2, (y0 + y1) / 2
+    return shapes, (min(x0, mx - 0.5) - 0.05, min(y0, my - 0.2) - 0.05, max(x1, mx + 0.5) + 0.05, y1 + 0.05)
 
 
 # --- wheels ----------------------------------------------------------------------------------
