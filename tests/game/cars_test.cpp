@@ -371,6 +371,20 @@ TEST_F(Garage, CarsStandFourToAPageTwoOnTopAndTwoBelow) {
     EXPECT_FLOAT_EQ(g->_cars[0]->GetTransform().LocalScale().x, 0.5f);
 }
 
+TEST_F(Garage, PlayGoesBackToTheItemsOnceAPackWasChosenElseToThePacks) {
+    Open(1);
+    runner.RunFor(2.1f);
+    ASSERT_TRUE(TapPath("Canvas/Play"));
+    runner.RunFor(0.3f);
+    EXPECT_EQ(engine::Scenes::ActiveName(), "PacksScene");
+    GameController::PlayerData().SetCurrPackKey("ships");  // a pack was chosen in this run
+    GameController::PlayerData().SetCurrItemKey("0");
+    Load("CarScene", 2.5f);
+    ASSERT_TRUE(TapPath("Canvas/Play"));
+    runner.RunFor(0.3f);
+    EXPECT_EQ(engine::Scenes::ActiveName(), "ItemsScene");
+}
+
 TEST_F(Garage, AfterAPrizeItOpensOnTheLastPage) {
     auto* g = Open(9, true);
     ASSERT_TRUE(g->Loaded());
