@@ -2,8 +2,15 @@
 
 #include <cmath>
 
+#include "ads/ads_controller.h"
+#include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/data/fields.h"
+#include "engine/platform/device_info.h"
+#include "engine/platform/services.h"
+#include "engine/platform/url_opener.h"
+#include "engine/render/gui.h"
+#include "promo/more_games_controller.h"
 #include "engine/render/camera.h"
 #include "engine/render/screen.h"
 #include "engine/ui/canvas.h"
@@ -11,15 +18,76 @@
 void BannerController::Fields(engine::FieldVisitor& v) {
     engine::Field(v, "_widthAdmob", _widthAdmob);
     engine::Field(v, "_heightAdmob", _heightAdmob);
+    engine::Field(v, "dependOnWidth", dependOnWidth);
+    engine::Field(v, "defaultSpriet", defaultSpriet);
+    engine::Field(v, "defaultEngSprite", defaultEngSprite);
+    engine::Field(v, "defaultUrlAndoid", defaultUrlAndoid);
+    engine::Field(v, "defaultUrlAndoidHMS", defaultUrlAndoidHMS);
+    engine::Field(v, "defaultUrlIOS", defaultUrlIOS);
 }
 
 void BannerController::Awake() {
     instance = this;
     _sizePlaceBanner = GetSceneObject().GetRectTransform();
+    MoreGames::MoreGamesController::OnLoadBanner += engine::Handler<&BannerController::OnLoadBanner>(this);
+}
+
+void BannerController::Start() {
+    Kobbly::Ads::AdsController::ShowBanner();
+    Ini(MoreGames::MoreGamesController::ourBanner, MoreGames::MoreGamesController::ourBanerUrl);
 }
 
 void BannerController::OnDestroy() {
+    MoreGames::MoreGamesController::OnLoadBanner -= engine::Handler<&BannerController::OnLoadBanner>(this);
     if (instance.Get() == this) instance = nullptr;
+}
+
+std::shared_ptr<engine::Sprite> BannerController::getSprite() const {
+    const std::string lang = engine::Services::DeviceInfo().SystemLanguage();
+    return lang == "be" || lang == "ru" || lang == "uk" ? defaultSpriet : defaultEngSprite;
+}
+
+void BannerController::Ini(std::shared_ptr<engine::Sprite> sprite, const std::string& link) {
+    if (!sprite || link.empty()) {
+        url = defaultUrlAndoid;
+        texture = getSprite();
+    } else {
+        texture = std::move(sprite);
+        url = link;
+    }
+    if (texture) RefreshRect();
+}
+
+void BannerController::OnLoadBanner(std::shared_ptr<engine::Sprite>) {
+    engine::Log::Info("OnLoadBanner");
+    // The catalogue's statics, not the argument: the link comes with them.
+    Ini(MoreGames::MoreGamesController::ourBanner, MoreGames::MoreGamesController::ourBanerUrl);
+}
+
+void BannerController::RefreshRect() {
+    if (!texture) return;
+    _rectGeneration = engine::Screen::Generation();
+    rect = GetScreenCoordinates(_sizePlaceBanner.Get());
+    const engine::Rect pr = texture->GetRect();
+    if (pr.width <= 0 || pr.height <= 0) return;
+    if (dependOnWidth) {
+        rect.height = rect.width / (pr.width / pr.height);
+    } else {
+        const float old = rect.width;
+        rect.width = rect.height / (pr.height / pr.width);
+        rect.x += (old - rect.width) / 2;
+    }
+}
+
+void BannerController::OnGUI() {
+    if (!texture || !showBanner) return;
+    // The window changed shape since the rectangle was worked out.
+    if (_rectGeneration != engine::Screen::Generation()) RefreshRect();
+    engine::GUI::DrawSprite(rect, *texture);
+    if (engine::GUI::Button(rect)) {
+        engine::Log::Info("ADS! House banner tapped: ", url);
+        if (!url.empty()) engine::Services::UrlOpener().Open(url);
+    }
 }
 
 engine::Rect BannerController::GetScreenCoordinates(const engine::RectTransform* e) {

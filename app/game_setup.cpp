@@ -1,6 +1,10 @@
 #include "app/game_setup.h"
 
+#include "ads/ads_controller.h"
 #include "ads/banner_controller.h"
+#include "ads/engine_ads.h"
+#include "ads/interstitial_banner_controller.h"
+#include "ads/repeat_request.h"
 #include "audio/audio_controller.h"
 #include "audio/sound_triggers.h"
 #include "cars/cars.h"
@@ -19,10 +23,13 @@
 #include "windows/windows.h"
 #include "puzzle/puzzle.h"
 #include "screenshots/button_save_screenshot.h"
+#include "startup/gdpr.h"
+#include "startup/logger.h"
 #include "engine/anim/animator.h"
 #include "engine/anim/particle_system.h"
 #include "engine/core/scenes.h"
 #include "engine/data/component_registry.h"
+#include "engine/data/resource_store.h"
 #include "windows/message_wnd.h"
 #include "windows/progress_pane.h"
 
@@ -40,6 +47,11 @@ void RegisterGameTypes() {
     ComponentRegistry::Register<EventInMainThread>("EventInMainThread");
     ComponentRegistry::Register<EventsAtMainThread>("EventsAtMainThread");
     ComponentRegistry::Register<BannerController>("BannerController");
+    ComponentRegistry::Register<InterstitialBannerController>("InterstitialBannerController");
+    ComponentRegistry::Register<Kobbly::Ads::RepeatRequest>("RepeatRequest");
+    ComponentRegistry::Register<Kobbly::Ads::EngineAdsBehaviour>("EngineAdsBehaviour");
+    engine::ResourceStore::RegisterJsonAsset<Kobbly::Ads::ConfigAds>("ConfigAds");
+    RegisterStartupComponents();
     ComponentRegistry::Register<ProgressPane>("ProgressPane");
     ComponentRegistry::Register<MessageWnd>("MessageWnd");
     ComponentRegistry::Register<AudioController>("AudioController");
@@ -58,6 +70,8 @@ void RegisterGameTypes() {
 void RegisterStartupHooks() {
     using engine::StartupHooks;
     using engine::StartupPhase;
+    // Before the first scene: the ads layer reads its configuration and starts its networks.
+    StartupHooks::Register(StartupPhase::BeforeSceneLoad, "AdsController.Init", &Kobbly::Ads::AdsController::Init);
     // After the first scene has loaded; the order among them is not something code relies on.
     StartupHooks::Register(StartupPhase::AfterSceneLoad, "GameController.Ini", &GameController::Ini);
     StartupHooks::Register(StartupPhase::AfterSceneLoad, "EventInMainThread.Ini", &EventInMainThread::Ini);
@@ -69,6 +83,7 @@ void RegisterStartupHooks() {
     StartupHooks::Register(StartupPhase::AfterSceneLoad, "NativeSoundAndroid.Ini",
                            &AndroidSound::NativeSoundAndroid::Ini);
     StartupHooks::Register(StartupPhase::AfterSceneLoad, "MoreGamesController.Init", &MoreGames::MoreGamesController::Init);
+    StartupHooks::Register(StartupPhase::AfterSceneLoad, "Logger.Ini", &Kobbly::DebugTools::Logger::Ini);
 }
 
 }  // namespace app

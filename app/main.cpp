@@ -24,6 +24,7 @@
 #include "engine/data/paths.h"
 #include "engine/data/preferences.h"
 #include "engine/data/resource_store.h"
+#include "engine/platform/ad_network.h"
 #include "engine/platform/device_info.h"
 #include "engine/platform/localization.h"
 #include "engine/platform/services.h"
@@ -31,6 +32,7 @@
 #include "engine/render/screen.h"
 #include "engine/render/screenshots.h"
 #include "promo/promo_config.h"
+#include "startup/logger.h"
 
 namespace {
 
@@ -85,6 +87,19 @@ int main(int argc, char** argv) {
     MoreGames::PromoConfig promo = MoreGames::PromoConfig::Read();
     if (!opt.promoUrl.empty()) promo.serviceUrl = opt.promoUrl;
     MoreGames::PromoConfig::Set(std::move(promo));
+    if (!opt.logLevel.empty()) {
+        engine::LogLevel level{};
+        if (engine::Log::ParseLevel(opt.logLevel, level)) Kobbly::DebugTools::Logger::_override = level;
+    }
+    if (!opt.adsScenario.empty()) {
+        std::string why;
+        if (auto scenario = engine::AdScenario::LoadFile(opt.adsScenario, why)) {
+            engine::Services::Emplace<engine::SimulatedAdNetworks>(std::move(*scenario));
+            engine::Log::Info("ADS! The ad networks follow the scenario ", opt.adsScenario);
+        } else {
+            engine::Log::Error("ADS! --ads-scenario: ", why, "; the networks have no ads to give");
+        }
+    }
     engine::Services::Emplace<engine::DesktopDeviceInfo>(
         engine::DeviceSettings{opt.lang, "", "by.tarvelo.constructor", kAppVersion});
     if (!opt.lang.empty() && !engine::Services::Localization().SetLanguage(opt.lang))

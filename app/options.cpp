@@ -38,7 +38,8 @@ std::string Usage() {
            "  --renderer software   force the software renderer\n"
            "  --no-external         never open a browser or another program\n"
            "  --ads-scenario FILE   scripted fill for the ad network simulators\n"
-           "  --promo-url URL       the cross-promotion service (https://HOST[:PORT]) for this run\n";
+           "  --promo-url URL       the cross-promotion service (https://HOST[:PORT]) for this run\n"
+           "  --log-level LEVEL     keep log lines from LEVEL up (info, warning, error, exception)\n";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -98,6 +99,12 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             if (!value(o.promoUrl)) return std::nullopt;
             if (o.promoUrl.rfind("https://", 0) != 0) {
                 error = "--promo-url needs an https:// address, not '" + o.promoUrl + "'";
+                return std::nullopt;
+            }
+        } else if (a == "--log-level") {
+            if (!value(o.logLevel)) return std::nullopt;
+            if (o.logLevel != "info" && o.logLevel != "warning" && o.logLevel != "error" && o.logLevel != "exception") {
+                error = "--log-level takes info, warning, error or exception, not '" + o.logLevel + "'";
                 return std::nullopt;
             }
         } else if (a == "--renderer") {

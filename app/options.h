@@ -28,6 +28,8 @@ struct Options {
     std::string adsScenario;
     std::string renderer;
     std::string promoUrl;
+    // The lowest level written out once start-up is over; empty: the game's own filter.
+    std::string logLevel;
     bool help = false;
 };
 

@@ -31,6 +31,13 @@ void EventInMainThread::Subscribe(std::function<void()> action) {
     if (action) action();
 }
 
+bool EventInMainThread::TrySubscribe(std::function<void()>& action) {
+    std::lock_guard lock(_lockObj);
+    if (!_live) return false;
+    _live->_queue.push_back(std::move(action));
+    return true;
+}
+
 void EventInMainThread::Update() {
     std::lock_guard lock(_lockObj);
     while (!_queue.empty()) {

@@ -20,6 +20,8 @@ public:
     const char* TypeName() const override { return "EventInMainThread"; }
     static void Ini();
     static void Subscribe(std::function<void()> action);
+    // Queues the action when the instance lives; false (nothing done) when it does not.
+    static bool TrySubscribe(std::function<void()>& action);
     void Update() override;
     void OnDestroy() override;
 

@@ -73,8 +73,9 @@ void Log::Write(LogLevel level, std::string_view text) {
     std::string line(text);
     {
         std::lock_guard lock(S().mutex);
-        if (level < S().filter) return;
-        if (S().toStderr || S().file) {
+        const bool out = level >= S().filter;
+        if (!out && S().sinks.empty()) return;
+        if (out && (S().toStderr || S().file)) {
             std::time_t now = std::time(nullptr);
             std::tm tm{};
             gmtime_r(&now, &tm);
@@ -89,6 +90,23 @@ void Log::Write(LogLevel level, std::string_view text) {
         for (auto& [token, sink] : S().sinks) sinks.push_back(sink);
     }
     for (auto& sink : sinks) sink(level, line);
+}
+
+bool Log::HasSinks() {
+    std::lock_guard lock(S().mutex);
+    return !S().sinks.empty();
+}
+
+bool Log::ParseLevel(std::string_view name, LogLevel& out) {
+    static constexpr std::pair<std::string_view, LogLevel> kNames[] = {
+        {"info", LogLevel::Info}, {"warning", LogLevel::Warning}, {"error", LogLevel::Error},
+        {"exception", LogLevel::Exception}};
+    for (auto& [n, l] : kNames)
+        if (n == name) {
+            out = l;
+            return true;
+        }
+    return false;
 }
 
 LogCapture::LogCapture() {

@@ -25,17 +25,21 @@ std::string Concat(const A&... parts) {
 
 class Log {
 public:
-    // Lines below the filter level are dropped (default: Info, everything passes).
+    // Lines below the filter level are not written to stderr or the log file (default: Info,
+    // everything passes). Sinks see every line, so a test's capture never goes blind.
     static void SetFilter(LogLevel level);
     static LogLevel Filter();
     static void OpenFile(const std::string& path);
     static void CloseFile();
     static void SetStderr(bool on);
-    // Sees every line that passes the filter; for tests. Returns a token for RemoveSink.
+    // Sees every line, whatever the filter; for tests. Returns a token for RemoveSink.
     static int AddSink(std::function<void(LogLevel, const std::string&)> sink);
     static void RemoveSink(int token);
 
     static void Write(LogLevel level, std::string_view text);
+    static bool HasSinks();
+    // Parses "info", "warning", "error" or "exception".
+    static bool ParseLevel(std::string_view name, LogLevel& out);
 
     template <class... A> static void Info(const A&... a) { Emit(LogLevel::Info, a...); }
     template <class... A> static void Warning(const A&... a) { Emit(LogLevel::Warning, a...); }
@@ -45,7 +49,7 @@ public:
 private:
     template <class... A>
     static void Emit(LogLevel level, const A&... a) {
-        if (level < Filter()) return;
+        if (level < Filter() && !HasSinks()) return;
         Write(level, detail::Concat(a...));
     }
 };

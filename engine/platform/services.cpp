@@ -3,6 +3,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "engine/platform/ad_network.h"
 #include "engine/platform/analytics.h"
 #include "engine/platform/app_launcher.h"
 #include "engine/platform/device_info.h"
@@ -61,6 +62,7 @@ auto& Perms() { return SlotOf<Permissions, DesktopPermissions>(); }
 auto& Launchers() { return SlotOf<AppLauncher, DesktopAppLauncher>(); }
 auto& Legacies() { return SlotOf<LegacySaves, FileLegacySaves>(); }
 auto& Analyticses() { return SlotOf<Analytics, FileAnalytics>(); }
+auto& AdNets() { return SlotOf<AdNetworks, DesktopAdNetworks>(); }
 
 }  // namespace
 
@@ -75,6 +77,7 @@ Permissions& Services::Permissions() { return Perms().Get(); }
 AppLauncher& Services::AppLauncher() { return Launchers().Get(); }
 LegacySaves& Services::LegacySaves() { return Legacies().Get(); }
 Analytics& Services::Analytics() { return Analyticses().Get(); }
+AdNetworks& Services::AdNetworks() { return AdNets().Get(); }
 
 void Services::Install(std::unique_ptr<engine::UrlOpener> s) { Urls().Set(std::move(s)); }
 void Services::Install(std::unique_ptr<engine::WebClient> s) { Webs().Set(std::move(s)); }
@@ -87,6 +90,7 @@ void Services::Install(std::unique_ptr<engine::Permissions> s) { Perms().Set(std
 void Services::Install(std::unique_ptr<engine::AppLauncher> s) { Launchers().Set(std::move(s)); }
 void Services::Install(std::unique_ptr<engine::LegacySaves> s) { Legacies().Set(std::move(s)); }
 void Services::Install(std::unique_ptr<engine::Analytics> s) { Analyticses().Set(std::move(s)); }
+void Services::Install(std::unique_ptr<engine::AdNetworks> s) { AdNets().Set(std::move(s)); }
 
 void Services::SetExternalAllowed(bool allowed) { gExternalAllowed.store(allowed); }
 bool Services::ExternalAllowed() { return gExternalAllowed.load(); }
@@ -103,6 +107,7 @@ void Services::Reset() {
     Launchers().Set(nullptr);
     Legacies().Set(nullptr);
     Analyticses().Set(nullptr);
+    AdNets().Set(nullptr);
     SetExternalAllowed(true);
 }
 

@@ -28,6 +28,7 @@ class Permissions;
 class AppLauncher;
 class LegacySaves;
 class Analytics;
+class AdNetworks;
 
 class Services {
 public:
@@ -42,6 +43,7 @@ public:
     static engine::AppLauncher& AppLauncher();
     static engine::LegacySaves& LegacySaves();
     static engine::Analytics& Analytics();
+    static engine::AdNetworks& AdNetworks();
 
     static void Install(std::unique_ptr<engine::UrlOpener> service);
     static void Install(std::unique_ptr<engine::WebClient> service);
@@ -54,6 +56,7 @@ public:
     static void Install(std::unique_ptr<engine::AppLauncher> service);
     static void Install(std::unique_ptr<engine::LegacySaves> service);
     static void Install(std::unique_ptr<engine::Analytics> service);
+    static void Install(std::unique_ptr<engine::AdNetworks> service);
 
     // Makes a T, installs it in the slot of the interface it implements and returns it.
     template <class T, class... A>

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <set>
 
 #include "engine/core/log.h"
@@ -47,16 +49,31 @@ TEST(Math, RoundHalfToEvenRepeatAndApproximately) {
     EXPECT_TRUE(Mathf::Approximately(1000.0f, 1000.0001f));
 }
 
-TEST(Log, FilterDropsLowerLevels) {
-    LogCapture cap;
-    Log::SetStderr(false);
-    Log::SetFilter(LogLevel::Exception);
-    Log::Info("dropped");
-    Log::Error("dropped too");
-    Log::Exception("kept ", 1);
-    Log::SetFilter(LogLevel::Info);
-    EXPECT_FALSE(cap.Contains("dropped"));
-    EXPECT_TRUE(cap.Contains("kept 1"));
+TEST(Log, FilterGovernsTheFileButNotTheCapture) {
+    const std::string path = ::testing::TempDir() + "/filter_test.log";
+    std::remove(path.c_str());
+    {
+        LogCapture cap;
+        Log::SetStderr(false);
+        Log::OpenFile(path);
+        Log::SetFilter(LogLevel::Exception);
+        Log::Info("dropped");
+        Log::Error("dropped too");
+        Log::Exception("kept ", 1);
+        Log::SetFilter(LogLevel::Info);
+        Log::CloseFile();
+        // The in-process capture sees every line, whatever the filter.
+        EXPECT_TRUE(cap.Contains("dropped"));
+        EXPECT_TRUE(cap.Contains("kept 1"));
+    }
+    std::ifstream in(path);
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(all.find("dropped"), std::string::npos);
+    EXPECT_NE(all.find("kept 1"), std::string::npos);
+    LogLevel l{};
+    EXPECT_TRUE(Log::ParseLevel("error", l));
+    EXPECT_EQ(l, LogLevel::Error);
+    EXPECT_FALSE(Log::ParseLevel("loud", l));
 }
 
 }  // namespace

@@ -76,9 +76,9 @@ TEST_F(Catalogue, TheLanguageIsRussianForRussianReadersOnly) {
 
 TEST_F(Catalogue, TheFrequencyIsMinutesUpTo59AndSecondsAbove) {
     for (auto [sent, seconds] : std::vector<std::pair<int, float>>{{5, 300}, {59, 3540}, {60, 60}, {0, 0}, {600, 600}}) {
-        Kobbly::Ads::AdsController::_delayBetweenInterstitial = -1;
+        Kobbly::Ads::AdsController::setDelayBetweenInterestitial(-1);
         EXPECT_TRUE(MoreGamesController::ApplyAnswer(Plist(Entry("ImageInterstitialFrequency", Int(sent)))));
-        EXPECT_FLOAT_EQ(Kobbly::Ads::AdsController::_delayBetweenInterstitial, seconds) << sent;
+        EXPECT_FLOAT_EQ(Kobbly::Ads::AdsController::DelayBetweenInterestitial(), seconds) << sent;
     }
 }
 
@@ -251,12 +251,12 @@ TEST_F(Catalogue, AMalformedAnswerEndsTheLoadWhereItBreaks) {
         SCOPED_TRACE(c.name);
         MoreGamesController::ResetForTests();
         Preferences::DeleteAll();
-        Kobbly::Ads::AdsController::_delayBetweenInterstitial = -1;
+        Kobbly::Ads::AdsController::setDelayBetweenInterestitial(-1);
         int tileEvents = 0;
         MoreGamesController::OnLoadNewMoregames += engine::Event<>::Handler::Lambda([&] { ++tileEvents; });
         EXPECT_FALSE(MoreGamesController::ApplyAnswer(c.body));
         EXPECT_FALSE(MoreGamesController::IsLoaded);
-        EXPECT_EQ(Kobbly::Ads::AdsController::_delayBetweenInterstitial == 120, c.frequencyApplied);
+        EXPECT_EQ(Kobbly::Ads::AdsController::DelayBetweenInterestitial() == 120, c.frequencyApplied);
         EXPECT_EQ(static_cast<bool>(MoreGamesController::ourBanner), c.bannerApplied);
         EXPECT_EQ(Preferences::HasKey("mg_topBanner"), c.bannerApplied);
         int filled = 0;

@@ -109,7 +109,7 @@ TEST_F(Service, TheSampleCampaignArrivesAndTheNextStartShowsItFromTheCache) {
     RunLoad();
     ASSERT_TRUE(MoreGamesController::IsLoaded) << (log.Lines().empty() ? "" : log.Lines().back().text);
     EXPECT_EQ(tileEvents, 1);
-    EXPECT_FLOAT_EQ(Kobbly::Ads::AdsController::_delayBetweenInterstitial, 300);
+    EXPECT_FLOAT_EQ(Kobbly::Ads::AdsController::DelayBetweenInterestitial(), 300);
     ASSERT_TRUE(MoreGamesController::ourBanner);
     EXPECT_EQ(MoreGamesController::ourBanner->GetRect().width, 640);
     EXPECT_EQ(MoreGamesController::ourBanerUrl,

@@ -1,5 +1,7 @@
 #include "tools/art/source.h"
 
+#include <cairo.h>
+
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -89,14 +91,71 @@ Paint ParsePaint(const Json& j, const Palette* palette, const std::string& where
     return p;
 }
 
+// Lettering: {"text": "Cars", "at": [x, y] (the baseline's anchor), "size": cap-to-descender
+// height in units, "align": "left" | "center" | "right", "bold": true}. The glyphs' outlines
+// come from DejaVu Sans through cairo, so they fill and stroke like any other shape.
+Outline ParseText(const Json& j, const std::string& where) {
+    if (!j.is_object()) Fail(where, "\"text\" is {\"text\": ..., \"at\": [x, y], \"size\": h}");
+    CheckKeys(j, {"text", "at", "size", "align", "bold"}, where + ": text");
+    const std::string text = String(j.value("text", Json()), where, "the text's \"text\"");
+    if (text.empty()) Fail(where, "the text is empty");
+    const Point at = j.contains("at") ? PointOf(j["at"], where, "the text's \"at\"") : Point{};
+    const double size = j.contains("size") ? Number(j["size"], where, "the text's \"size\"") : 0.5;
+    if (size <= 0) Fail(where, "the text's \"size\" must be positive");
+    const std::string align = j.contains("align") ? String(j["align"], where, "\"align\"") : "center";
+    if (align != "left" && align != "center" && align != "right") Fail(where, "\"align\" is left, center or right");
+    bool bold = false;
+    if (j.contains("bold")) {
+        if (!j["bold"].is_boolean()) Fail(where, "\"bold\" is true or false");
+        bold = j["bold"].get<bool>();
+    }
+    // Laid out at 100 pixels a unit, the pictures' own scale, then brought back to units.
+    constexpr double kScale = 100;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+    cairo_t* cr = cairo_create(surface);
+    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
+                           bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, size * kScale);
+    cairo_text_extents_t ext;
+    cairo_text_extents(cr, text.c_str(), &ext);
+    const double x0 = align == "left" ? 0 : align == "right" ? -ext.x_advance : -ext.x_advance / 2;
+    cairo_move_to(cr, x0, 0);
+    cairo_text_path(cr, text.c_str());
+    cairo_path_t* path = cairo_copy_path(cr);
+    Outline o;
+    auto P = [&](const cairo_path_data_t& d) { return Point{at.x + d.point.x / kScale, at.y - d.point.y / kScale}; };
+    for (int i = 0; i < path->num_data; i += path->data[i].header.length) {
+        const cairo_path_data_t* d = &path->data[i];
+        Segment seg;
+        switch (d->header.type) {
+            case CAIRO_PATH_MOVE_TO: seg.kind = Segment::Kind::Move; seg.p[0] = P(d[1]); break;
+            case CAIRO_PATH_LINE_TO: seg.kind = Segment::Kind::Line; seg.p[0] = P(d[1]); break;
+            case CAIRO_PATH_CURVE_TO:
+                seg.kind = Segment::Kind::Cubic;
+                seg.p[0] = P(d[1]);
+                seg.p[1] = P(d[2]);
+                seg.p[2] = P(d[3]);
+                break;
+            case CAIRO_PATH_CLOSE_PATH: seg.kind = Segment::Kind::Close; break;
+        }
+        o.push_back(seg);
+    }
+    cairo_path_destroy(path);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    if (o.empty()) Fail(where, "the text draws nothing (no glyphs for it in DejaVu Sans?)");
+    return o;
+}
+
 // The outline of a shape (or of a clip): exactly one geometry member.
 Outline ParseGeometry(const Json& j, const std::string& where, bool* evenOdd) {
-    static const char* kinds[] = {"path", "circle", "ellipse", "rect", "polygon", "ring"};
+    static const char* kinds[] = {"path", "circle", "ellipse", "rect", "polygon", "ring", "text"};
     int found = 0;
     for (auto* k : kinds) found += j.contains(k) ? 1 : 0;
     if (found != 1)
         Fail(where, "a shape has exactly one of \"path\", \"circle\", \"ellipse\", \"rect\", "
-                    "\"polygon\", \"ring\"");
+                    "\"polygon\", \"ring\", \"text\"");
+    if (j.contains("text")) return ParseText(j["text"], where);
     if (j.contains("path")) {
         try {
             return ParsePath(String(j["path"], where, "\"path\""));
@@ -221,7 +280,7 @@ Color ParseColor(const Json& j, const Palette* palette, const std::string& where
 
 std::vector<Shape> ParseShape(const Json& j, const ShapeDefaults& d, const std::string& where) {
     if (!j.is_object()) Fail(where, "a shape is an object");
-    CheckKeys(j, {"path", "circle", "ellipse", "rect", "radius", "polygon", "ring", "fill", "stroke",
+    CheckKeys(j, {"path", "circle", "ellipse", "rect", "radius", "polygon", "ring", "text", "fill", "stroke",
                   "opacity", "evenOdd", "clip", "offset", "rotate", "scale", "about", "repeat"},
               where);
     Shape s;
