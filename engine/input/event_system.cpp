@@ -219,9 +219,20 @@ void EventSystem::Handle(const Input::RawEvent& e) {
     }
 }
 
+namespace {
+std::function<bool()>& Blocker() {
+    static std::function<bool()> b;
+    return b;
+}
+}  // namespace
+
+void EventSystem::SetBlocker(std::function<bool()> blocker) { Blocker() = std::move(blocker); }
+
 void EventSystem::Process() {
     Canvas::UpdateAllLayouts();
-    for (const Input::RawEvent& e : Input::BeginFrame()) Handle(e);
+    std::vector<Input::RawEvent> events = Input::BeginFrame();
+    if (Blocker() && Blocker()()) return;
+    for (const Input::RawEvent& e : events) Handle(e);
 }
 
 const PointerEventData* EventSystem::Pointer(int id) {

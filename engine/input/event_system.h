@@ -5,6 +5,7 @@
 // same object. Runs in the frame's input pass. A mouse wheel turn goes the same way to the
 // nearest scroll handler under the mouse.
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -32,6 +33,9 @@ public:
 
     // The frame's input pass: raw input, then pointer events.
     static void Process();
+    // While the blocker answers true, pointer events reach nothing in the game (a full-screen
+    // ad of an SDK lies over it); the pointer state itself stays up to date.
+    static void SetBlocker(std::function<bool()> blocker);
     // Delivers one raw pointer event (Process calls it for each).
     static void Handle(const Input::RawEvent& e);
     // The state of a pointer that is down (or of the mouse), for inspection.

@@ -2,6 +2,7 @@
 
 #include "engine/data/component_registry.h"
 #include "engine/input/collider.h"
+#include "engine/render/ad_overlay.h"
 #include "engine/render/camera.h"
 #include "engine/render/sorting_layers.h"
 #include "engine/render/sprite_renderer.h"
@@ -31,6 +32,7 @@ void InstallRenderModule() {
     RegisterWidgetComponents();
     RegisterTextComponents();
     InstallToastOverlay();
+    AdOverlay::Install();
     SortingLayers::LoadFromStore();
 }
 

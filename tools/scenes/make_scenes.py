@@ -96,9 +96,18 @@ def music(track):
     return obj("Music", [{"type": "ListMusic", "_data": {"_audioClips": [track], "_countRepeatedBeforeNext": 0}}])
 
 
+# The maker's toy car game, which the house banner shows until the catalogue has its own.
+HOUSE_BANNER_URL = "https://play.google.com/store/apps/details?id=by.tarvelo.littlecars"
+HOUSE_INTERSTITIAL_URL = "https://play.google.com/store/apps/details?id=by.tarvelo.dinopuzzles"
+
+
 def banner_area():
     # The top band where a network banner would stand (the house banner is drawn there too).
-    return obj("Banner", [{"type": "BannerController"}], transform=rect((0.5, 1), pivot=(0.5, 1), size=(640, 100)))
+    return obj("Banner", [{"type": "BannerController", "dependOnWidth": True,
+                           "defaultSpriet": "Sprites/Ads/banner_ru", "defaultEngSprite": "Sprites/Ads/banner_en",
+                           "defaultUrlAndoid": HOUSE_BANNER_URL, "defaultUrlAndoidHMS": HOUSE_BANNER_URL,
+                           "defaultUrlIOS": HOUSE_BANNER_URL}],
+               transform=rect((0.5, 1), pivot=(0.5, 1), size=(640, 100)), tag="banner")
 
 
 def write(path, doc):
@@ -188,6 +197,52 @@ def gate_window():
         close_x(size),
     ])
     write("Prefabs/UI/CalcualteWnd", template(root))
+
+
+def house_interstitial():
+    """The house interstitial: its own overlay canvas at one canvas unit a pixel, so the
+    picture can be fitted to the screen in pixels; a dark shade under it takes every tap."""
+    root = obj("InterstitialBanner", [
+        {"type": "CanvasScaler", "uiScaleMode": 0},
+        {"type": "Canvas", "renderMode": 0, "sortingOrder": 1000},
+        {"type": "InterstitialBannerController", "waitShowCloseBtn": 2.5, "closeBtn": "Picture/Close",
+         "image": "Picture:Image", "_imageBtn": "Picture:Button", "_closeBtn": "Picture/Close:Button",
+         "_imagesLocalize": [{"_language": ["ru", "be", "uk"], "img": "Sprites/Ads/interstitial_ru"}],
+         "defaultImg": "Sprites/Ads/interstitial_en", "defaultUrlAndroid": HOUSE_INTERSTITIAL_URL,
+         "defaultUrlAndroidHMS": HOUSE_INTERSTITIAL_URL, "defaultUrlIOS": HOUSE_INTERSTITIAL_URL},
+    ], [
+        obj("Shade", [image("Sprites/UI/tint", [0.05, 0.05, 0.12, 0.92])], transform=stretch()),
+        obj("Picture", [image("Sprites/Ads/interstitial_en"), {"type": "Button", "transition": 0}], [
+            obj("Close", [image("Sprites/UI/btn_x", preserve=True), {"type": "Button"}, click_sound()],
+                transform=rect((1, 1), pivot=(1, 1), pos=(-24, -24), size=(180, 180)), active=False),
+        ], rect(size=(1600, 1000))),
+    ], {"type": "RectTransform"})
+    write("Prefabs/Ads/InterstitialBanner", template(root))
+
+
+def consent_window():
+    """The consent window: a canvas of its own (the policy's links find their characters
+    through its scaler), a tinted frame with the policy text and Yes and No."""
+    size = (1400, 900)
+    frame = window_frame("Frame", {"type": "TextLink", "_clicable": "Frame/Panel/Policy:ClickableText"},
+                         size, [
+        obj("Policy", [{"type": "Text", "text": "", "fontSize": 46, "color": INK, "alignment": 4},
+                       {"type": "ClickableText", "_text": "Frame/Panel/Policy:Text", "_canvasScale": ":CanvasScaler"}],
+            transform=rect(pos=(0, 110), size=(1200, 520))),
+        obj("Yes", [image("Sprites/UI/button", kind=1), {"type": "Button"}, click_sound()], [
+            obj("Label", text("Yes", 60, WHITE, bold=True, term="gdprYes"), transform=stretch()),
+        ], rect((0.5, 0), pivot=(0.5, 0), pos=(260, 50), size=(400, 160))),
+        obj("No", [image("Sprites/UI/button", kind=1, color=[0.75, 0.75, 0.82, 1]), {"type": "Button"}, click_sound()], [
+            obj("Label", text("No", 60, WHITE, bold=True, term="gdprNo"), transform=stretch()),
+        ], rect((0.5, 0), pivot=(0.5, 0), pos=(-260, 50), size=(400, 160))),
+    ])
+    root = obj("GDPRWnd", [
+        {"type": "CanvasScaler", "uiScaleMode": 1, "referenceResolution": [1920, 1280], "matchWidthOrHeight": 1},
+        {"type": "Canvas", "renderMode": 0, "sortingOrder": 900},
+        {"type": "GDPRWnd", "_yesBtn": "Frame/Panel/Yes:Button", "_noBtn": "Frame/Panel/No:Button",
+         "_textLink": "Frame:TextLink", "_Policy": "Frame/Panel/Policy:Text"},
+    ], [frame], {"type": "RectTransform"})
+    write("Prefabs/UI/GDPRWnd", template(root))
 
 
 def message_window():
@@ -303,6 +358,8 @@ def packs_scene():
                                       "_settWndPref": "Prefabs/UI/SettingsWnd",
                                       "_settingBtn": "Canvas/Settings:Button"}]),
         obj("SceneSwitcher", [{"type": "SceneSwitcher"}]),
+        # The ad networks' start-up work, one step at a time (only the first of the process runs it).
+        obj("OrderActionController", [{"type": "OrderActionController"}]),
         music("Sounds/Music/menus"),
     ]
     write("Scenes/PacksScene", scene(objects))
@@ -410,6 +467,8 @@ def main():
     gate_window()
     message_window()
     more_games_window()
+    house_interstitial()
+    consent_window()
     # Pack cards are drawn 320 pixels wide and shown larger, big enough for a small finger.
     menu_button_template("Prefabs/UI/PackBtn", (440, 440), 1.35)
     menu_button_template("Prefabs/UI/ItemBtn", (384, 384))
