@@ -15,6 +15,8 @@
 #include "engine/data/preferences.h"
 #include "engine/data/resource_store.h"
 #include "engine/data/template.h"
+#include "engine/platform/ad_network.h"
+#include "engine/platform/services.h"
 
 namespace Kobbly::Ads {
 
@@ -375,7 +377,10 @@ void AdsController::SetNeedAd(AdType adtype, int overThisIndex, int count, bool 
 }
 
 void AdsController::ResetForTests() {
+    // The networks' threads first: nothing of theirs may run into what goes next.
+    engine::Services::Install(std::unique_ptr<engine::AdNetworks>());
     _adsOrder.clear();
+    GoogleAds::_loadedOnce = false;
     _isIniSdk = false;
     _orderAds = {"AdMob", "Appodeal", "Our"};
     _config.reset();
@@ -385,8 +390,6 @@ void AdsController::ResetForTests() {
     _countFailRequest.clear();
     _NPA.reset();
     _rewardCallback = nullptr;
-    CheckCanShowAds.clear();
-    CheckCanShowBanner.clear();
     for (auto* e : {&OnShowInterstitial, &OnShowInterstitialFail, &OnCloseInterstitial, &OnRewardLoaded,
                     &OnLoadedBanner, &OnLoadedRichBanner})
         e->Clear();

@@ -138,7 +138,8 @@ public:
     static void SetNeedAd(AdType adtype, int overThisIndex, int count, bool val, BannerPos bannerPos);
     static int IndexOf(const IAdsWrapper* adapter);
 
-    // Back to the state before Init (tests).
+    // Back to the state before Init, the predicate lists kept, the ad networks' service back
+    // to its default (tests).
     static void ResetForTests();
 
 private:

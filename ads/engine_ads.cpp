@@ -165,15 +165,15 @@ void EngineAds::RequestBanner(BannerPos pos) {
     if (!IsIni() || IsBannerExist(pos) || HasState(_bannerName, false) || !GetNeedBanner(pos)) return;
     // Stays "loading" for good: the SDK keeps its banner, so it is asked for once per process.
     _adsState[_bannerName] = false;
-    Sdk().Load(kNetwork, engine::AdFormat::Banner, _bannerName, [this, pos](bool ok, const std::string& error) {
-        PostToMain([this, pos, ok, error] {
+    Sdk().Load(kNetwork, engine::AdFormat::Banner, _bannerName, [life = Life(), this, pos](bool ok, const std::string& error) {
+        PostToMain(Guarded(life, [this, pos, ok, error] {
             if (ok) {
                 OnLoadedBanner.Raise(this, pos);
             } else {
                 engine::Log::Info("ADS! EngineAds banner did not load: ", error);
                 OnFailLoadedBanner.Raise(this, pos);
             }
-        });
+        }));
     });
 }
 

@@ -113,8 +113,8 @@ void GoogleAds::RequestInterst() {
     if (!_NeedInterst || !_isIni) return;
     if (IsInterstExist() || _interstWait) return;
     _interstWait = true;
-    Sdk().Load(kNetwork, engine::AdFormat::Interstitial, _interstID, [this](bool ok, const std::string& error) {
-        PostToMain([this, ok, error] { OnInterstLoadResult(ok, error); });
+    Sdk().Load(kNetwork, engine::AdFormat::Interstitial, _interstID, [life = Life(), this](bool ok, const std::string& error) {
+        PostToMain(Guarded(life, [this, ok, error] { OnInterstLoadResult(ok, error); }));
     });
 }
 
@@ -135,13 +135,14 @@ bool GoogleAds::ShowInterst() {
     if (!_isIni || !IsInterstExist()) return false;
     BeforeShowInterst.Raise(this);
     engine::AdShowListener l;
-    l.opened = [this] { PostToMain([this] { OnInterstShow.Raise(this); }); };
-    l.failed = [this](const std::string&) { PostToMain([this] { OnInterstFailShow.Raise(this); }); };
-    l.closed = [this](bool) {
-        PostToMain([this] {
+    auto life = Life();
+    l.opened = [life, this] { PostToMain(Guarded(life, [this] { OnInterstShow.Raise(this); })); };
+    l.failed = [life, this](const std::string&) { PostToMain(Guarded(life, [this] { OnInterstFailShow.Raise(this); })); };
+    l.closed = [life, this](bool) {
+        PostToMain(Guarded(life, [this] {
             OnInterstClose.Raise(this);
             RequestInterst();
-        });
+        }));
     };
     _interst = false;
     return Sdk().Show(kNetwork, engine::AdFormat::Interstitial, _interstID, std::move(l));
@@ -153,8 +154,8 @@ void GoogleAds::RequestRewarded() {
     if (!_isIni) return;
     if (IsRewardedExist() || IsWaitRewarded()) return;
     _rewardWait = true;
-    Sdk().Load(kNetwork, engine::AdFormat::Rewarded, _rewardedID, [this](bool ok, const std::string& error) {
-        PostToMain([this, ok, error] { OnRewardLoadResult(ok, error); });
+    Sdk().Load(kNetwork, engine::AdFormat::Rewarded, _rewardedID, [life = Life(), this](bool ok, const std::string& error) {
+        PostToMain(Guarded(life, [this, ok, error] { OnRewardLoadResult(ok, error); }));
     });
 }
 
@@ -175,19 +176,20 @@ bool GoogleAds::ShowReward() {
     if (!_isIni || !IsRewardedExist()) return false;
     BeforeShowReward.Raise(this);
     engine::AdShowListener l;
-    l.opened = [this] { PostToMain([this] { OnRewardShow.Raise(this); }); };
-    l.failed = [this](const std::string&) {
-        PostToMain([this] {
+    auto life = Life();
+    l.opened = [life, this] { PostToMain(Guarded(life, [this] { OnRewardShow.Raise(this); })); };
+    l.failed = [life, this](const std::string&) {
+        PostToMain(Guarded(life, [this] {
             if (Repeat()) Repeat()->Repeat("Reward", true, [this] { RequestRewarded(); });
             OnFailShowReward.Raise(this);
-        });
+        }));
     };
-    l.rewarded = [this] { PostToMain([this] { OnRewarded.Raise(this); }); };
-    l.closed = [this](bool) {
-        PostToMain([this] {
+    l.rewarded = [life, this] { PostToMain(Guarded(life, [this] { OnRewarded.Raise(this); })); };
+    l.closed = [life, this](bool) {
+        PostToMain(Guarded(life, [this] {
             OnRewardClose.Raise(this);
             RequestRewarded();
-        });
+        }));
     };
     _rewarderdAd = false;
     return Sdk().Show(kNetwork, engine::AdFormat::Rewarded, _rewardedID, std::move(l));
@@ -201,7 +203,9 @@ void GoogleAds::RequestBanner(BannerPos pos) {
     auto it = _banners.find(BannerPos::all);
     if (it != _banners.end() && !it->second.isLoaded.has_value()) return;
     if (!GetNeedBanner(BannerPos::all)) return;
-    auto done = [this](bool ok, const std::string&) { PostToMain([this, ok] { OnBannerLoadResult(ok); }); };
+    auto done = [life = Life(), this](bool ok, const std::string&) {
+        PostToMain(Guarded(life, [this, ok] { OnBannerLoadResult(ok); }));
+    };
     if (it == _banners.end()) {
         _banners[BannerPos::all] = BannerViewGroup{};
         _bannerShow = false;

@@ -6,6 +6,9 @@
 //
 // Adapters raise their events on the main thread: SDK callbacks are handed over first.
 
+#include <functional>
+#include <memory>
+
 #include "ads/ads_types.h"
 #include "ads/banner_pos.h"
 #include "engine/core/event.h"
@@ -56,7 +59,23 @@ public:
     virtual void RequestInterst() = 0;
     virtual void RequestBanner(BannerPos pos) = 0;
     virtual void RequestRewarded() = 0;
+
+protected:
+    // Handed to SDK callbacks in place of the adapter itself: work posted for an adapter that
+    // is gone by the time it runs (tests make and drop them) does nothing.
+    std::weak_ptr<void> Life() const { return _life; }
+
+private:
+    std::shared_ptr<int> _life = std::make_shared<int>(0);
 };
+
+// Work for the main thread that runs only while `life` is still there.
+template <class F>
+std::function<void()> Guarded(std::weak_ptr<void> life, F f) {
+    return [life = std::move(life), f = std::move(f)]() mutable {
+        if (life.lock()) f();
+    };
+}
 
 // Runs an SDK callback's work on the main thread (through EventInMainThread once it exists),
 // never on the SDK's thread.

@@ -27,16 +27,16 @@ void OurAds::SetShow(bool v) {
 }
 
 bool OurAds::ShowBanner(BannerPos) {
-    PostToMain([this] { SetShow(true); });
+    PostToMain(Guarded(Life(), [this] { SetShow(true); }));
     return true;
 }
 
 void OurAds::HideBanner() {
-    PostToMain([this] { SetShow(false); });
+    PostToMain(Guarded(Life(), [this] { SetShow(false); }));
 }
 
 bool OurAds::ShowInterst() {
-    PostToMain([this] { ShowHouseInterstitial(); });
+    PostToMain(Guarded(Life(), [this] { ShowHouseInterstitial(); }));
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ads/interstitial_banner_controller.h"
 #include "cars/car.h"
 #include "cars/car_btn.h"
 #include "cars/car_scene_controller.h"
@@ -23,8 +24,12 @@
 #include "engine/core/world.h"
 #include "engine/input/collider.h"
 #include "engine/input/input.h"
+#include "engine/platform/ad_network.h"
+#include "engine/platform/services.h"
+#include "engine/render/ad_overlay.h"
 #include "engine/render/camera.h"
 #include "engine/render/screen.h"
+#include "engine/ui/canvas.h"
 #include "puzzle/drag_parts.h"
 #include "puzzle/item_obj.h"
 #include "puzzle/item_part.h"
@@ -34,6 +39,8 @@ namespace app {
 
 namespace {
 constexpr int kFinger = 7;  // the child's finger, as a touch
+
+engine::Vector2 ScreenCentreOf(engine::Transform& t);
 
 // A point on the part that its collider takes, in world units: where a child would touch it.
 engine::Vector3 GrabPoint(ItemPart* part) {
@@ -58,7 +65,44 @@ Autoplay* Autoplay::Begin(uint64_t seed) {
     return obj->AddComponent<Autoplay>();
 }
 
-void Autoplay::Awake() { StartRoutine(Run()); }
+void Autoplay::Awake() {
+    StartRoutine(Run());
+    StartRoutine(CloseInterstitials());
+}
+
+engine::Routine Autoplay::RealTap(engine::Vector2 at) {
+    constexpr int kOtherFinger = 8;  // the other hand: the first may be resting on the screen
+    engine::Input::PointerDown(kOtherFinger, at);
+    co_await engine::RealSeconds{0.08f};
+    engine::Input::PointerUp(kOtherFinger, at);
+    co_await engine::RealSeconds{0.15f};
+}
+
+engine::Routine Autoplay::CloseInterstitials() {
+    for (;;) {
+        co_await engine::NextFrame{};
+        if (engine::Services::AdNetworks().CurrentView().fullScreen) {
+            // A child looks at it a little, then finds the cross.
+            co_await engine::RealSeconds{1.0f};
+            if (!engine::Services::AdNetworks().CurrentView().fullScreen) continue;
+            const engine::Rect c = engine::AdOverlay::CloseButtonRect();
+            const float h = static_cast<float>(engine::Screen::Height());
+            co_await RealTap({c.x + c.width / 2, h - (c.y + c.height / 2)});
+            ++interstitialsClosed;
+            engine::Log::Info("Autoplay: closed the network's interstitial");
+            continue;
+        }
+        auto* house = engine::SceneObject::FindObjectOfType<InterstitialBannerController>();
+        if (!house) continue;
+        engine::SceneObject* close = house->closeBtn.Get();
+        if (!close || !close->ActiveInHierarchy()) continue;
+        co_await engine::RealSeconds{0.5f};
+        if (!house->closeBtn || !close->ActiveInHierarchy()) continue;
+        co_await RealTap(ScreenCentreOf(close->GetTransform()));
+        ++interstitialsClosed;
+        engine::Log::Info("Autoplay: closed the house interstitial");
+    }
+}
 
 engine::Vector2 Autoplay::ScreenOf(engine::Vector3 world) const {
     engine::Camera* cam = engine::Camera::Main();
@@ -113,6 +157,19 @@ engine::Vector2 ScreenCentre(engine::Transform& t) {
     if (!cam) return {w.x, w.y};
     engine::Vector3 s = cam->WorldToScreenPoint(w);
     return {s.x, s.y};
+}
+
+// For an element of an overlay canvas, whose world units are the screen's pixels as well.
+engine::Vector2 ScreenCentreOf(engine::Transform& t) {
+    engine::Canvas* canvas = engine::FindCanvas(t);
+    engine::Canvas* root = canvas ? canvas->RootCanvas() : nullptr;
+    engine::RectTransform* r = t.AsRect();
+    if (root && r && root->renderMode == engine::Canvas::RenderMode::ScreenSpaceOverlay) {
+        auto c = r->GetWorldCorners();
+        engine::Vector3 w = (c[0] + c[2]) * 0.5f;
+        return {w.x, w.y};
+    }
+    return ScreenCentre(t);
 }
 
 engine::SceneObject* FindPath(const std::string& path) {

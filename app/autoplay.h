@@ -23,9 +23,14 @@ public:
     int giftsOpened = 0;
     int garageVisits = 0;
     int closeUps = 0;
+    int interstitialsClosed = 0;
 
 private:
     engine::Routine Run();
+    // Closes every interstitial it meets, house or network, waiting in unscaled time (the
+    // house interstitial stops the game's clock).
+    engine::Routine CloseInterstitials();
+    engine::Routine RealTap(engine::Vector2 at);
     engine::Routine PlayGameScene();
     engine::Routine PopBalloons();
     engine::Routine PlayPacksScene();

@@ -70,6 +70,13 @@ std::string ClickableText::StripTags(std::string_view text) {
 void ClickableText::Start() {
     if (const engine::Text* t = _text.Get()) _notRichtext = StripTags(t->text);
     deltaSize = GetDeltaSize();
+    _deltaGeneration = engine::Screen::Generation();
+}
+
+void ClickableText::RefreshDeltaSize() {
+    if (_deltaGeneration == engine::Screen::Generation()) return;
+    deltaSize = GetDeltaSize();
+    _deltaGeneration = engine::Screen::Generation();
 }
 
 engine::Vector2 ClickableText::GetDeltaSize() const {
@@ -81,6 +88,9 @@ engine::Vector2 ClickableText::GetDeltaSize() const {
 }
 
 void ClickableText::OnPointerDown(engine::PointerEventData& e) {
+    // Worked out once at start, the factor went stale when the window changed shape, and a tap
+    // on a link found no character.
+    RefreshDeltaSize();
     const int k = GetIndexOfClick(e.position);
     engine::Log::Info("index:", k);
     if (k == -1) return;

@@ -28,6 +28,7 @@ public:
     // Authoring aids only; the running game does not use them.
     engine::Vector2 _offset;
     bool _drowCicle = false;
+    unsigned _deltaGeneration = 0;
 
     const char* TypeName() const override { return "ClickableText"; }
     void Fields(engine::FieldVisitor& v) override;
@@ -35,6 +36,8 @@ public:
     void OnPointerDown(engine::PointerEventData& e) override;
 
     engine::Vector2 GetDeltaSize() const;
+    // Worked out again when the screen (and with it the canvas) has changed size since.
+    void RefreshDeltaSize();
     // The index of the character quad under a screen point, or -1.
     int GetIndexOfClick(engine::Vector2 mousePos) const;
     // The word around quad `index` and the quad's character position in _notRichtext.

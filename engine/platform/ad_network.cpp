@@ -282,9 +282,12 @@ void SimulatedAdNetworks::Load(const std::string& network, AdFormat format, cons
     const int i = n.requests[int(format)]++;
     const size_t len = f.fill.size();
     const bool ok = len == 0 ? false : f.cycle ? f.fill[static_cast<size_t>(i) % len] : f.fill[std::min<size_t>(i, len - 1)];
-    const bool initialized = n.initialized;
+    // Like the real SDKs, a load asked for while the initialisation is still running waits
+    // for it; only a network whose initialisation fails refuses it.
+    const bool initialized = n.initialized || Script(network).init;
     const std::string error = f.error;
-    Post(f.latency, [this, network, format, ok, initialized, error, done = std::move(done)] {
+    const double latency = n.initialized ? f.latency : f.latency + Script(network).initLatency;
+    Post(latency, [this, network, format, ok, initialized, error, done = std::move(done)] {
         {
             std::lock_guard l(_mutex);
             NetState& st = _nets[network];

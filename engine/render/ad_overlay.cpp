@@ -69,8 +69,12 @@ void AdOverlay::Install() {
             const Vector2 g = GUI::ScreenToGui(screen);
             return g.x >= c.xMin() && g.x <= c.xMax() && g.y >= c.yMin() && g.y <= c.yMax();
         };
-        if (Input::PointerReleasedThisFrame() && inside(Input::PointerPosition()) && inside(Input::PointerPressPosition()))
-            Services::AdNetworks().CloseFullScreen();
+        bool tapped = Input::PointerReleasedThisFrame() && inside(Input::PointerPosition()) &&
+                      inside(Input::PointerPressPosition());
+        // Any finger lifted on the cross closes it, not only the first one down.
+        for (const Touch& t : Input::Touches())
+            if (t.phase == TouchPhase::Ended && inside(t.position)) tapped = true;
+        if (tapped) Services::AdNetworks().CloseFullScreen();
         return true;
     });
     SetOverlay("ads", [](RenderDevice* device) {
