@@ -33,6 +33,9 @@ void BannerController::Awake() {
 }
 
 void BannerController::Start() {
+    // A network's banner stays up across scenes: on a banner-free item it must go, or the
+    // banner the item menu showed would stand over the puzzle.
+    if (!Kobbly::Ads::AdsController::InvokeCheckCanShowBanner()) Kobbly::Ads::AdsController::HideBanner();
     Kobbly::Ads::AdsController::ShowBanner();
     Ini(MoreGames::MoreGamesController::ourBanner, MoreGames::MoreGamesController::ourBanerUrl);
 }

@@ -2,7 +2,7 @@
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/shots ${WORK}/data)
 execute_process(
-  COMMAND ${PROGRAM} --headless --autoplay --seed 3 --size 640x360 --frames 16000 --no-external
+  COMMAND ${PROGRAM} --headless --autoplay --seed 3 --size 640x360 --frames 16000 --no-external --log-level info
           --data-dir ${WORK}/data --screenshots ${WORK}/shots
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
