@@ -79,9 +79,17 @@ GDPRWnd* Kobbly::Ads::ConfigAds::GDPRWnd() const {
 
 namespace Ads::ATTRequest {
 
-void ATTWndView::Awake() { Kobbly::Ads::AdsController::HideBanner(); }
+void ATTWndView::Fields(engine::FieldVisitor& v) { engine::Field(v, "_requestBtn", _requestBtn); }
 
-void ATTWndView::OnDestroy() { OnDestroyHandle.Raise(); }
+void ATTWndView::Awake() {
+    Kobbly::Ads::AdsController::HideBanner();
+    if (engine::Button* b = _requestBtn.Get()) b->onClick += engine::Handler<&ATTWndView::RequestAuthorizationTracking>(this);
+}
+
+void ATTWndView::OnDestroy() {
+    if (engine::Button* b = _requestBtn.Get()) b->onClick -= engine::Handler<&ATTWndView::RequestAuthorizationTracking>(this);
+    OnDestroyHandle.Raise();
+}
 
 void ATTWndView::RequestAuthorizationTracking() {
     engine::Log::Warning("The tracking permission dialog can be requested on iOS only");

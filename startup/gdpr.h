@@ -57,8 +57,11 @@ namespace Ads::ATTRequest {
 class ATTWndView : public engine::Component {
 public:
     engine::Event<> OnDestroyHandle;
+    // The view's button that asks for the permission.
+    engine::Ref<engine::Button> _requestBtn;
 
     const char* TypeName() const override { return "ATTWndView"; }
+    void Fields(engine::FieldVisitor& v) override;
     void Awake() override;
     void OnDestroy() override;
     void RequestAuthorizationTracking();

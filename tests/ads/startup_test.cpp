@@ -5,6 +5,7 @@
 #include "ads_fixture.h"
 #include "core/localize.h"
 #include "engine/core/main_thread.h"
+#include "engine/data/template.h"
 #include "engine/input/input.h"
 #include "engine/platform/device_info.h"
 #include "engine/platform/localization.h"
@@ -206,6 +207,35 @@ TEST_F(Consent, ThePolicyLinkStillOpensAfterTheWindowChangesSize) {
     }
     ASSERT_EQ(urls->opened.size(), 3u);
     EXPECT_EQ(urls->opened[0], "https://tarvelo.by/privacy");
+}
+
+}  // namespace
+}  // namespace adstest
+
+namespace adstest {
+namespace {
+
+TEST_F(Ads, TheTrackingViewHidesTheBannersAsksOnlyOnIosAndTellsItsEnd) {
+    engine::ComponentRegistry::Register<::Ads::ATTRequest::ATTWndView>("ATTWndView");
+    AdsController::SetAdsOrder({"Our"});
+    Scenario("{}");
+    Boot();
+    AdsController::ShowBanner(BannerPos::top);
+    runner.Frames(2);
+    ASSERT_TRUE(AdsController::IsBannerShow());
+    auto tpl = engine::ResourceStore::Load<engine::Template>("Prefabs/UI/ATTWndView");
+    ASSERT_TRUE(tpl);
+    auto* view = engine::Instantiate<::Ads::ATTRequest::ATTWndView>(tpl);
+    ASSERT_NE(view, nullptr);
+    runner.Frames(2);
+    EXPECT_FALSE(AdsController::IsBannerShow());
+    view->_requestBtn->onClick.Raise();
+    EXPECT_TRUE(log.Contains("can be requested on iOS only"));
+    int ended = 0;
+    view->OnDestroyHandle += engine::Delegate<void()>::Lambda([&ended] { ++ended; });
+    engine::Destroy(&view->GetSceneObject());
+    runner.Frame();
+    EXPECT_EQ(ended, 1);
 }
 
 }  // namespace

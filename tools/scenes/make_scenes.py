@@ -245,6 +245,22 @@ def consent_window():
     write("Prefabs/UI/GDPRWnd", template(root))
 
 
+def tracking_view():
+    """The tracking-request view: a sheet with one button that asks for the permission."""
+    root = obj("ATTWndView", [
+        {"type": "CanvasScaler", "uiScaleMode": 1, "referenceResolution": [1920, 1280], "matchWidthOrHeight": 1},
+        {"type": "Canvas", "renderMode": 0, "sortingOrder": 900},
+        {"type": "ATTWndView", "_requestBtn": "Frame/Panel/Request:Button"},
+    ], [obj("Frame", [image("Sprites/UI/tint", TINT)], [
+        obj("Panel", [image("Sprites/UI/panel", kind=1)], [
+            obj("Request", [image("Sprites/UI/button", kind=1), {"type": "Button"}, click_sound()], [
+                obj("Label", text("OK", 60, WHITE, bold=True, term="ok"), transform=stretch()),
+            ], rect(pos=(0, 0), size=(400, 160))),
+        ], rect(size=(1000, 600))),
+    ], stretch())], {"type": "RectTransform"})
+    write("Prefabs/UI/ATTWndView", template(root))
+
+
 def message_window():
     size = (1100, 640)
     root = window_frame("MessageWnd", {"type": "MessageWnd", "_message": "Panel/Message:Text",
@@ -469,6 +485,7 @@ def main():
     more_games_window()
     house_interstitial()
     consent_window()
+    tracking_view()
     # Pack cards are drawn 320 pixels wide and shown larger, big enough for a small finger.
     menu_button_template("Prefabs/UI/PackBtn", (440, 440), 1.35)
     menu_button_template("Prefabs/UI/ItemBtn", (384, 384))
