@@ -43,6 +43,8 @@ protected:
         engine::ResourceStore::RegisterJsonAsset<ConfigAds>("ConfigAds");
         engine::Scenes::Register("AdsTest", [] {});
         AdsController::ResetForTests();
+        AdsController::CheckCanShowAds.clear();
+        AdsController::CheckCanShowBanner.clear();
         OrderActionController::ResetForTests();
         FirstRunData::_time = {};
         FirstRunData::_firstSession = false;
@@ -51,6 +53,11 @@ protected:
     ~Ads() override {
         AdsController::ResetForTests();
         OrderActionController::ResetForTests();
+        // Predicates and handlers the cases hung on shared lists capture the cases' locals.
+        AdsController::CheckCanShowAds.clear();
+        AdsController::CheckCanShowBanner.clear();
+        InterstitialBannerController::OnOpen.Clear();
+        InterstitialBannerController::OnClose.Clear();
         engine::Log::SetStderr(true);
     }
 

@@ -121,6 +121,7 @@ TEST_F(Ads, TheConsentFlagIsStoredAsThreeStates) {
     GDPRPermission::AgreeTarget(std::nullopt);
     EXPECT_EQ(engine::Preferences::GetInt("GDPRFLAG", 9), 0);
     EXPECT_EQ(raised, (std::vector<std::optional<bool>>{true, false, std::nullopt}));
+    GDPRPermission::OnChangeAgree.Clear();
     EXPECT_EQ(GDPRPermission::GDPR_KEYS.size(), 27u);
     for (auto [region, need] : {std::pair{"LV", false}, std::pair{"GB", true}, std::pair{"DE", true}, std::pair{"", false}}) {
         engine::Services::Emplace<engine::DesktopDeviceInfo>(engine::DeviceSettings{"en", region, "", ""});
@@ -141,6 +142,7 @@ protected:
         Boot();
         wnd = AdsController::_config->GDPRWnd();
     }
+    ~Consent() override { GDPRWnd::OnWndAction.Clear(); }
     // The screen point of the last character of the policy's link.
     std::optional<engine::Vector2> LinkPoint() {
         engine::Text* t = wnd->_Policy.Get();
