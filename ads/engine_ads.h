@@ -94,67 +94,15 @@ private:
 };
 
 // Placeholders: they call no SDK, never have an ad and answer so that the controller's walks
-// pass over them.
-class AppodealAds final : public IAdsWrapper {
+// pass over them. The need switches only store.
+class SilentAds : public IAdsWrapper {
 public:
-    static constexpr Ads ADS_TYPE = Ads::Appodeal;
-    // The network's application key; a setting that nothing reads.
-    std::string app_ID;
-    bool _PAAgree = true;
-    bool _isIni = false, _isBannerShow = false, _isBannerWait = false, _isInterstWait = false, _isRewardedWait = false;
     bool _NeedInterst = false, _NeedRewarded = false;
     std::map<BannerPos, bool> _NeedBanner;
 
-    AppodealAds(const std::string& appId = {}, bool rewarded = false) { (void)appId, (void)rewarded; }
-    Ads Name() const override { return ADS_TYPE; }
-    void Ini(bool PAAgree) override { _PAAgree = PAAgree; }
-    bool IsIni() const override { return false; }
     bool IsBannerExist(BannerPos) const override { return false; }
     bool IsInterstExist() const override { return false; }
     bool IsRewardedExist() const override { return false; }
-    bool IsBannerShow() const override { return _isBannerShow; }
-    bool IsWaitBanner(BannerPos) const override { return _isBannerWait; }
-    bool IsWaitInterst() const override { return _isInterstWait; }
-    bool IsWaitRewarded() const override { return _isRewardedWait; }
-    bool NeedInterst() const override { return _NeedInterst; }
-    void NeedInterst(bool v) override { _NeedInterst = v; }
-    bool NeedReward() const override { return _NeedRewarded; }
-    void NeedReward(bool v) override { _NeedRewarded = v; }
-    bool GetNeedBanner(BannerPos pos) const override {
-        auto it = _NeedBanner.find(pos);
-        return it != _NeedBanner.end() && it->second;
-    }
-    void SetNeedBanner(BannerPos pos, bool val) override { _NeedBanner[pos] = val; }
-    bool ShowInterst() override { return false; }
-    bool ShowBanner(BannerPos) override { return false; }
-    void HideBanner() override {}
-    bool ShowReward() override { return false; }
-    void RequestInterst() override {}
-    void RequestBanner(BannerPos) override {}
-    void RequestRewarded() override {}
-};
-
-class HMSAds final : public IAdsWrapper {
-public:
-    static constexpr Ads ADS_TYPE = Ads::Appgallery;
-    bool _NPAAgree = true;
-    bool _isIni = false, _waitBanner = false, _waitInterst = false, _waitReward = false, _isBannerShow = false;
-    bool _NeedInterst = false, _NeedRewarded = false;
-    std::map<BannerPos, bool> _NeedBanner;
-
-    Ads Name() const override { return ADS_TYPE; }
-    void Ini(bool PAAgree) override {
-        _NPAAgree = PAAgree;
-        _isIni = true;
-    }
-    bool IsIni() const override { return _isIni; }
-    bool IsBannerExist(BannerPos) const override { return false; }
-    bool IsInterstExist() const override { return false; }
-    bool IsRewardedExist() const override { return false; }
-    bool IsBannerShow() const override { return _isBannerShow; }
-    bool IsWaitBanner(BannerPos) const override { return _waitBanner; }
-    bool IsWaitInterst() const override { return _waitInterst; }
-    bool IsWaitRewarded() const override { return _waitReward; }
     bool NeedInterst() const override { return _NeedInterst; }
     void NeedInterst(bool v) override { _NeedInterst = v; }
     bool NeedReward() const override { return _NeedRewarded; }
@@ -171,6 +119,42 @@ public:
     void RequestInterst() override {}
     void RequestBanner(BannerPos pos) override { (void)GetNeedBanner(pos); }
     void RequestRewarded() override {}
+};
+
+class AppodealAds final : public SilentAds {
+public:
+    static constexpr Ads ADS_TYPE = Ads::Appodeal;
+    // The network's application key; a setting that nothing reads.
+    std::string app_ID;
+    bool _PAAgree = true;
+    bool _isIni = false, _isBannerShow = false, _isBannerWait = false, _isInterstWait = false, _isRewardedWait = false;
+
+    AppodealAds(const std::string& appId = {}, bool rewarded = false) { (void)appId, (void)rewarded; }
+    Ads Name() const override { return ADS_TYPE; }
+    void Ini(bool PAAgree) override { _PAAgree = PAAgree; }
+    bool IsIni() const override { return false; }
+    bool IsBannerShow() const override { return _isBannerShow; }
+    bool IsWaitBanner(BannerPos) const override { return _isBannerWait; }
+    bool IsWaitInterst() const override { return _isInterstWait; }
+    bool IsWaitRewarded() const override { return _isRewardedWait; }
+};
+
+class HMSAds final : public SilentAds {
+public:
+    static constexpr Ads ADS_TYPE = Ads::Appgallery;
+    bool _NPAAgree = true;
+    bool _isIni = false, _waitBanner = false, _waitInterst = false, _waitReward = false, _isBannerShow = false;
+
+    Ads Name() const override { return ADS_TYPE; }
+    void Ini(bool PAAgree) override {
+        _NPAAgree = PAAgree;
+        _isIni = true;
+    }
+    bool IsIni() const override { return _isIni; }
+    bool IsBannerShow() const override { return _isBannerShow; }
+    bool IsWaitBanner(BannerPos) const override { return _waitBanner; }
+    bool IsWaitInterst() const override { return _waitInterst; }
+    bool IsWaitRewarded() const override { return _waitReward; }
 };
 
 }  // namespace Kobbly::Ads

@@ -78,6 +78,21 @@ protected:
         return seen;
     }
 
+    // Every interstitial from `who`, at the pacing, closed by the child; no ad under a window
+    // and no banner on a banner-free item (which the child played).
+    static void ExpectPolicyKept(const Seen& seen, Kobbly::Ads::Ads who) {
+        ASSERT_GE(seen.interstitials.size(), 2u);
+        for (auto& [when, whose] : seen.interstitials) EXPECT_EQ(whose, who) << when;
+        ExpectPacing(seen, 60);
+        EXPECT_EQ(seen.closed, static_cast<int>(seen.interstitials.size()));
+        EXPECT_EQ(seen.adUnderWindow, 0);
+        EXPECT_EQ(seen.interstitialUnderWindow, 0);
+        // The first item of the ships is banner-free, and the child played it.
+        EXPECT_GT(seen.forbiddenItemFrames, 0);
+        EXPECT_EQ(seen.bannerOnForbiddenItem, 0);
+        EXPECT_EQ(engine::Time::TimeScale(), 1);
+    }
+
     static void ExpectPacing(const Seen& seen, float spacing) {
         for (size_t i = 1; i < seen.interstitials.size(); ++i)
             EXPECT_GE(seen.interstitials[i].first - seen.interstitials[i - 1].first, spacing - 0.05f)
@@ -94,16 +109,7 @@ TEST_F(AdsPlay, OnTheDesktopTheChildSeesOnlyHouseAdsWhereAndWhenTheGameAllows) {
     EXPECT_TRUE(seen.houseBannerIn.count("PacksScene") || seen.houseBannerIn.count("ItemsScene"));
     EXPECT_TRUE(seen.houseBannerIn.count("GameScene"));
     EXPECT_TRUE(seen.networkBannerIn.empty());
-    ASSERT_GE(seen.interstitials.size(), 2u);
-    for (auto& [when, who] : seen.interstitials) EXPECT_EQ(who, Kobbly::Ads::Ads::Our) << when;
-    ExpectPacing(seen, 60);
-    EXPECT_EQ(seen.closed, static_cast<int>(seen.interstitials.size()));
-    EXPECT_EQ(seen.adUnderWindow, 0);
-    EXPECT_EQ(seen.interstitialUnderWindow, 0);
-    // The first item of the ships is banner-free, and the child played it.
-    EXPECT_GT(seen.forbiddenItemFrames, 0);
-    EXPECT_EQ(seen.bannerOnForbiddenItem, 0);
-    EXPECT_EQ(engine::Time::TimeScale(), 1);
+    ExpectPolicyKept(seen, Kobbly::Ads::Ads::Our);
     // The child played on after every interstitial.
     EXPECT_GE(log.Count("Autoplay: item finished"), 4);
     EXPECT_EQ(engine::Preferences::GetString("OrderAds", "none"), "none");
@@ -119,14 +125,7 @@ TEST_F(AdsPlay, WhenTheFirstNetworkFillsItsTestAdsTakeThePlaceOfTheHouseAds) {
     const Seen seen = Play(240);
     EXPECT_TRUE(seen.networkBannerIn.count("GameScene"));
     EXPECT_TRUE(seen.networkBannerIn.count("PacksScene") || seen.networkBannerIn.count("ItemsScene"));
-    ASSERT_GE(seen.interstitials.size(), 2u);
-    for (auto& [when, who] : seen.interstitials) EXPECT_EQ(who, Kobbly::Ads::Ads::AdMob) << when;
-    ExpectPacing(seen, 60);
-    EXPECT_EQ(seen.closed, static_cast<int>(seen.interstitials.size()));
-    EXPECT_EQ(seen.adUnderWindow, 0);
-    EXPECT_EQ(seen.interstitialUnderWindow, 0);
-    EXPECT_GT(seen.forbiddenItemFrames, 0);
-    EXPECT_EQ(seen.bannerOnForbiddenItem, 0);
+    ExpectPolicyKept(seen, Kobbly::Ads::Ads::AdMob);
     EXPECT_GE(log.Count("Autoplay: item finished"), 4);
 }
 
