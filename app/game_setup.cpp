@@ -16,6 +16,7 @@
 #include "core/utilities.h"
 #include "effects/effects.h"
 #include "menus/menus.h"
+#include "promo/log_event.h"
 #include "promo/more_games_controller.h"
 #include "promo/promo.h"
 #include "promo/promo_ui.h"
@@ -35,6 +36,15 @@
 
 namespace app {
 
+namespace {
+// The consent window's actions, as the analytics events "GDPRWnd" report them.
+void SendGDPRWndEvent(std::string action) {
+    if (action == "OpenWnd") Analytics::GDPRWndEvents::Opened();
+    if (action == "ClickYes") Analytics::GDPRWndEvents::ClickYes();
+    if (action == "ClickNo") Analytics::GDPRWndEvents::ClickNo();
+}
+}  // namespace
+
 void RegisterGameTypes() {
     using engine::ComponentRegistry;
     engine::RegisterAnimatorComponents();
@@ -52,6 +62,8 @@ void RegisterGameTypes() {
     ComponentRegistry::Register<Kobbly::Ads::EngineAdsBehaviour>("EngineAdsBehaviour");
     engine::ResourceStore::RegisterJsonAsset<Kobbly::Ads::ConfigAds>("ConfigAds");
     RegisterStartupComponents();
+    const engine::Delegate<void(std::string)> gdprEvents(&SendGDPRWndEvent);
+    if (!GDPRWnd::OnWndAction.Contains(gdprEvents)) GDPRWnd::OnWndAction += gdprEvents;
     ComponentRegistry::Register<ProgressPane>("ProgressPane");
     ComponentRegistry::Register<MessageWnd>("MessageWnd");
     ComponentRegistry::Register<AudioController>("AudioController");

@@ -15,8 +15,11 @@
 #include "engine/core/log.h"
 #include "engine/data/preferences.h"
 #include "engine/platform/ad_network.h"
+#include "engine/platform/analytics.h"
 #include "real_game.h"
 #include "startup/order_action_controller.h"
+#include "promo/log_event.h"
+#include "startup/gdpr.h"
 #include "windows/window_controller.h"
 
 namespace {
@@ -127,6 +130,27 @@ TEST_F(AdsPlay, WhenTheFirstNetworkFillsItsTestAdsTakeThePlaceOfTheHouseAds) {
     EXPECT_TRUE(seen.networkBannerIn.count("PacksScene") || seen.networkBannerIn.count("ItemsScene"));
     ExpectPolicyKept(seen, Kobbly::Ads::Ads::AdMob);
     EXPECT_GE(log.Count("Autoplay: item finished"), 4);
+}
+
+}  // namespace
+
+namespace {
+
+class Consent : public ::testing::Test, public e2e::RealGame {};
+
+TEST_F(Consent, TheWindowsActionsReachTheAnalytics) {
+    auto& analytics = engine::Services::Emplace<engine::FakeAnalytics>();
+    Start("PacksScene");
+    GDPRWnd* wnd = AdsController::_config->GDPRWnd();
+    ASSERT_NE(wnd, nullptr);
+    runner.Frames(2);
+    wnd->OnClickNo();
+    runner.Frames(2);
+    Analytics::LogEvent::FlushEvents();
+    std::vector<std::string> actions;
+    for (const auto& e : analytics.events)
+        if (e.name == "GDPRWnd" && e.params.size() == 1) actions.push_back(std::get<std::string>(e.params[0].second));
+    EXPECT_EQ(actions, (std::vector<std::string>{"OpenWnd", "ClickNo"}));
 }
 
 }  // namespace
