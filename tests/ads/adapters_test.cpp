@@ -9,6 +9,7 @@
 #include "ads_fixture.h"
 #include "engine/audio/audio.h"
 #include "engine/core/rect_transform.h"
+#include "engine/data/template.h"
 #include "engine/platform/device_info.h"
 #include "engine/render/screen.h"
 #include "engine/ui/canvas.h"
@@ -228,6 +229,18 @@ TEST_F(Ads, TheHouseInterstitialStopsTimeAndSoundAndBringsTheBannerBack) {
     EXPECT_EQ(engine::Time::TimeScale(), 1);
     EXPECT_EQ(engine::AudioListener::Volume(), 1);
     EXPECT_TRUE(banner->isShow());
+    // Held upright, the screen takes it by its width: 720 x 450, and the cross scales along.
+    engine::NullBackend::Install(720, 1280);
+    auto* upright = engine::Instantiate<InterstitialBannerController>(AdsController::_config->interstitialPrefab);
+    ASSERT_NE(upright, nullptr);
+    upright->ini();
+    runner.Frames(2);
+    auto* pic = upright->image->GetSceneObject().GetRectTransform();
+    EXPECT_NEAR(pic->SizeDelta().x, 720, 0.5);
+    EXPECT_NEAR(pic->SizeDelta().y, 450, 0.5);
+    EXPECT_NEAR(upright->closeBtn->GetRectTransform()->SizeDelta().x, 180 * 0.45f, 0.5);
+    upright->Destroy();
+    runner.Frames(2);
     engine::Audio::Shutdown();
 }
 
