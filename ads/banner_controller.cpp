@@ -137,7 +137,15 @@ engine::Vector2 BannerController::AdmobBannerScreenSize() const {
 }
 
 engine::Rect BannerController::AdmobBannerWorldSize() {
-    engine::Vector2 s = AdmobBannerScreenSize() / 100.0f;
+    // Canvas units of the reference height to world units: the camera shows 2 x its half-height
+    // over the reference height, whatever size it has been given for the window's shape.
+    const engine::Transform* root = &GetTransform();
+    while (root->Parent()) root = root->Parent();
+    const auto* scaler = root->GetSceneObject().GetComponent<engine::CanvasScaler>();
+    const engine::Camera* cam = engine::Camera::Main();
+    const float R = scaler ? scaler->referenceResolution.y : 0;
+    const float perUnit = cam && R > 0 ? 2 * cam->orthographicSize / R : 0.01f;
+    engine::Vector2 s = AdmobBannerScreenSize() * perUnit;
     engine::Vector3 p = GetTransform().Position();
     world = engine::Rect{p.x - s.x * 0.5f, p.y - s.y, s.x, s.y};
     return world;

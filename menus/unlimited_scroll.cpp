@@ -1,5 +1,7 @@
 #include "menus/unlimited_scroll.h"
 
+#include "engine/ui/canvas.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -276,8 +278,12 @@ void UnlimitedScroll::OnBeginDrag(engine::PointerEventData&) {
 }
 
 void UnlimitedScroll::OnDrag(engine::PointerEventData& e) {
-    // Screen pixels are taken as canvas units as they are.
-    lastDragDelta = e.delta.x;
+    // The pointer moves in screen pixels, the strip in canvas units: the strip follows it one
+    // to one at every window size.
+    engine::Canvas* canvas = engine::FindCanvas(GetTransform());
+    const engine::Canvas* root = canvas ? canvas->RootCanvas() : nullptr;
+    const float f = root ? root->ScaleFactor() : 1.0f;
+    lastDragDelta = e.delta.x / (f > 0 ? f : 1.0f);
     Move({lastDragDelta, 0, 0});
 }
 

@@ -8,11 +8,14 @@
 #include "effects/balloons_controler.h"
 #include "effects/i_item_anim.h"
 #include "engine/core/log.h"
+#include <optional>
 #include "engine/core/scene_object.h"
 #include "engine/core/scenes.h"
 #include "engine/data/fields.h"
 #include "engine/data/resource_store.h"
 #include "engine/data/template.h"
+#include "engine/render/screen.h"
+#include "engine/ui/canvas.h"
 #include "puzzle/drag_parts.h"
 #include "puzzle/focus.h"
 #include "puzzle/item_obj.h"
@@ -104,12 +107,66 @@ void GameSceneController::Start() {
     std::vector<engine::Rect> blocks;
     if (BannerController* banner = _banner.Get()) blocks.push_back(banner->AdmobBannerWorldSize());
     item->IgnoreZones(blocks);
+    item->FitToScreen(ScreenBlocks());
     if (HelpHandController* h = _helpHandController.Get()) h->Ini(item);
     item->OnEndGame += engine::Handler<&GameSceneController::OnEndGame>(this);
     _itemAnim.clear();
     for (Animation::IItemAnim* a : item->GetSceneObject().GetComponents<Animation::IItemAnim>()) _itemAnim.emplace_back(a);
     if (BalloonsControler* b = _baloons.Get())
         b->AddOnDestroyLastBaloon(engine::Handler<&GameSceneController::OnDestroyLastBalloon>(this));
+}
+
+namespace {
+
+// The viewport rectangle of a child of the canvas root, from its authored layout and the
+// canvas scale for the current screen (so it holds before the canvas has been laid out anew).
+std::optional<engine::Rect> ViewportOf(const engine::RectTransform* r) {
+    if (!r) return std::nullopt;
+    const engine::Transform* root = r;
+    while (root->Parent()) root = root->Parent();
+    const auto* scaler = root->GetSceneObject().GetComponent<engine::CanvasScaler>();
+    const float sw = static_cast<float>(engine::Screen::Width()), sh = static_cast<float>(engine::Screen::Height());
+    if (sw <= 0 || sh <= 0) return std::nullopt;
+    const float f = scaler ? scaler->ComputeScaleFactor(sw, sh) : 1.0f;
+    const engine::Vector2 canvas{sw / f, sh / f};
+    const engine::Vector2 amin = r->AnchorMin(), amax = r->AnchorMax();
+    const engine::Vector2 size{(amax.x - amin.x) * canvas.x + r->SizeDelta().x, (amax.y - amin.y) * canvas.y + r->SizeDelta().y};
+    const engine::Vector2 anchor{(amin.x + (amax.x - amin.x) * r->Pivot().x) * canvas.x,
+                                 (amin.y + (amax.y - amin.y) * r->Pivot().y) * canvas.y};
+    const engine::Vector2 lo{anchor.x + r->AnchoredPosition().x - r->Pivot().x * size.x,
+                             anchor.y + r->AnchoredPosition().y - r->Pivot().y * size.y};
+    return engine::Rect{lo.x / canvas.x, lo.y / canvas.y, size.x / canvas.x, size.y / canvas.y};
+}
+
+}  // namespace
+
+std::vector<engine::Rect> GameSceneController::ScreenBlocks() const {
+    std::vector<engine::Rect> out;
+    if (BannerController* banner = _banner.Get()) {
+        if (auto area = ViewportOf(banner->GetSceneObject().GetRectTransform())) {
+            out.push_back(*area);
+            // The network's banner hangs from the middle of the area's top edge.
+            const float sw = static_cast<float>(engine::Screen::Width()), sh = static_cast<float>(engine::Screen::Height());
+            const engine::Vector2 canvasUnits = banner->AdmobBannerScreenSize();
+            const auto* root = &banner->GetTransform();
+            while (root->Parent()) root = root->Parent();
+            const auto* scaler = root->GetSceneObject().GetComponent<engine::CanvasScaler>();
+            const float ref = scaler ? scaler->referenceResolution.y : sh;
+            const engine::Vector2 px = canvasUnits * (sh / ref);
+            const float w = px.x / sw, h = px.y / sh;
+            out.push_back({area->center().x - w * 0.5f, area->yMax() - h, w, h});
+        }
+    }
+    if (engine::Button* close = _closeBtn.Get(); close && close->GetSceneObject().ActiveInHierarchy())
+        if (auto r = ViewportOf(close->GetSceneObject().GetRectTransform())) out.push_back(*r);
+    return out;
+}
+
+void GameSceneController::Refit() {
+    if (ItemObj* item = _item.Get()) {
+        item->FitToScreen(ScreenBlocks());
+        item->Refit();
+    }
 }
 
 void GameSceneController::OnDestroy() { GameController::PlayerData().ForbidBannerPack = false; }

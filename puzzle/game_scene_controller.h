@@ -64,6 +64,11 @@ public:
     void OnEndGame();
     void OnDestroyLastBalloon();
     ItemObj* Item() const { return _item.Get(); }
+    // The banner and the button home, in viewport units, as the window now is: what the
+    // picture and the scattered parts must stay clear of.
+    std::vector<engine::Rect> ScreenBlocks() const;
+    // The window changed shape: the item lays itself out again.
+    void Refit();
 
 private:
     engine::Routine ResetPrizeCountNextFrame();

@@ -6,11 +6,15 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/scene_object.h"
+#include "engine/render/camera.h"
+#include "engine/input/collider.h"
 #include "engine/data/fields.h"
 #include "puzzle/color_anim.h"
 #include "puzzle/drag_parts.h"
+#include "puzzle/hit_area.h"
 #include "puzzle/item_part.h"
 #include "puzzle/part_zone.h"
+#include "puzzle/scene_fit.h"
 
 using AndroidSound::NativeSoundAndroid;
 using Interaction::DragAndDrop;
@@ -65,13 +69,18 @@ void ItemObj::Start() {
         }
         if (DragParts* d = part->DragPart()) d->OnEndMove += engine::Handler<&ItemObj::OnEndAutoMove>(this);
     }
-    Mix();
+    if (_fitToScreen) {
+        Shuffle();
+        LayOut(true);
+    } else {
+        Mix();
+    }
     for (ItemPart* part : Parts()) {
         std::vector<FinishPartZone*> same;
         for (auto& z : _finishZones)
             if (FinishPartZone* fz = z.Get(); fz && fz->ID() == part->Id()) same.push_back(fz);
         engine::Vector3 p = part->GetTransform().Position();
-        if (DragParts* d = part->DragPart()) d->Ini({p.x, p.y}, same, _minDist);
+        if (DragParts* d = part->DragPart()) d->Ini({p.x, p.y}, same, _fitToScreen ? SnapDistance(*part) : _minDist);
         engine::Vector3 s = part->GetTransform().LocalScale();
         part->_startScale = {s.x, s.y};
     }
@@ -122,6 +131,7 @@ void ItemObj::OnDrag(DragAndDrop* sender) {
     if (!drag || !drag->CheckAtFinishPos()) return;
     drag->SetAtFinish(part->GetTransform().Position().XY());
     part->ToFinishLayer();
+    if (auto* h = part->GetComponent<HitArea>()) h->Restore();
     if (auto* f = part->FocusObject()) f->SetEnable(false);
     CheckFinishGame();
 }
@@ -158,6 +168,7 @@ void ItemObj::OnEndAutoMove(DragParts* sender) {
         part->ToStartLayer();
     } else {
         part->ToFinishLayer();
+        if (auto* h = part->GetComponent<HitArea>()) h->Restore();
         CheckFinishGame();
     }
 }
@@ -169,15 +180,19 @@ void ItemObj::OnChangeFocus(Focused::FocusObject* sender, bool) {
 
 // --- scattering --------------------------------------------------------------------------------
 
-void ItemObj::Mix() {
-    std::vector<ItemPart*> parts = Parts();
-    // 1. A random order.
+std::vector<ItemPart*> ItemObj::Shuffle() {
     std::vector<std::pair<float, ItemPart*>> keyed;
-    for (ItemPart* p : parts) keyed.emplace_back(engine::Random::Value(), p);
+    for (ItemPart* p : Parts()) keyed.emplace_back(engine::Random::Value(), p);
     std::stable_sort(keyed.begin(), keyed.end(), [](auto& a, auto& b) { return a.first < b.first; });
-    parts.clear();
+    std::vector<ItemPart*> parts;
     for (auto& k : keyed) parts.push_back(k.second);
     _parts.assign(parts.begin(), parts.end());
+    return parts;
+}
+
+void ItemObj::Mix() {
+    // 1. A random order.
+    std::vector<ItemPart*> parts = Shuffle();
 
     // 2. The areas, cut back already.
     std::vector<PartZone*> zones = engine::Alive(_zones);
@@ -268,5 +283,101 @@ void ItemObj::Mix() {
         engine::Vector2 c = r.center();
         float x = engine::Random::Range(c.x - half, c.x + half);
         t.SetPosition({x, c.y, t.Position().z});
+    }
+}
+
+// --- fitting to the window ---------------------------------------------------------------------
+
+void ItemObj::FitToScreen(std::vector<engine::Rect> screenBlocks) {
+    _fitToScreen = true;
+    _screenBlocks = std::move(screenBlocks);
+}
+
+engine::Vector2 ItemObj::RealSize(const ItemPart& part) const {
+    const engine::SpriteRenderer* sr = part.Sprite();
+    const engine::Sprite* sp = sr ? sr->sprite.get() : nullptr;
+    if (!sp || sp->PixelsPerUnit() <= 0) return {};
+    return {sp->GetRect().width / sp->PixelsPerUnit(), sp->GetRect().height / sp->PixelsPerUnit()};
+}
+
+float ItemObj::SnapDistance(const ItemPart& part) const {
+    engine::Vector2 s = RealSize(part);
+    const engine::Camera* cam = engine::Camera::Main();
+    float visible = cam ? 2 * cam->orthographicSize : 0;
+    return std::max({_minDist, std::min(s.x, s.y) / 3, kSnapOfHeight * visible});
+}
+
+void ItemObj::Refit() {
+    if (!_fitToScreen || !_pictureKnown) return;
+    LayOut(false);
+}
+
+void ItemObj::LayOut(bool atSetUp) {
+    std::vector<ItemPart*> parts = Parts();
+    engine::Camera* cam = engine::Camera::Main();
+    if (!cam || parts.empty()) return;
+    if (!_pictureKnown) {
+        // The parts still stand where they belong, so together they are the finished picture.
+        bool first = true;
+        for (ItemPart* p : parts) {
+            const engine::SpriteRenderer* sr = p->Sprite();
+            if (!sr) continue;
+            engine::Rect b = sr->WorldBounds();
+            _picture = first ? b
+                             : engine::Rect::MinMax(std::min(_picture.xMin(), b.xMin()), std::min(_picture.yMin(), b.yMin()),
+                                                    std::max(_picture.xMax(), b.xMax()), std::max(_picture.yMax(), b.yMax()));
+            first = false;
+        }
+        _pictureKnown = true;
+    }
+    SceneFit::Scene scene;
+    scene.picture = _picture;
+    for (ItemPart* p : parts) scene.parts.push_back(RealSize(*p));
+    scene.camera = cam->GetTransform().Position().XY();
+    scene.aspect = cam->Aspect();
+    scene.screenBlocks = _screenBlocks;
+    std::vector<size_t> order(parts.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    SceneFit::Fit fit = SceneFit::FitScene(scene, order);
+    if (!fit.ok)
+        engine::Log::Warning("Item '", Name(), "' does not fit the window at ", fit.scale,
+                             " of its size; some parts may touch");
+    cam->orthographicSize = fit.orthographicSize;
+    const float visible = 2 * fit.orthographicSize;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        ItemPart* part = parts[i];
+        DragParts* drag = part->DragPart();
+        if (part->IsFinish() || i >= fit.zones.size()) continue;
+        const engine::Rect& r = fit.zones[i];
+        const engine::Vector2 size = scene.parts[i] * fit.scale;
+        // Anywhere across its area, centred up and down, as the authored scattering does.
+        const float half = std::max(0.0f, (r.width - size.x) * 0.5f);
+        const engine::Vector2 c = r.center();
+        engine::Transform& t = part->GetTransform();
+        // The sprite's pivot need not be its centre.
+        const engine::SpriteRenderer* sr = part->Sprite();
+        engine::Vector2 pivotToCentre{};
+        if (sr) {
+            engine::Rect b = sr->WorldBounds();
+            engine::Vector3 s = t.LocalScale();
+            engine::Vector2 now = b.center() - t.Position().XY();
+            pivotToCentre = {s.x != 0 ? now.x / s.x * fit.scale : 0, s.y != 0 ? now.y / s.y * fit.scale : 0};
+        }
+        const engine::Vector2 home{engine::Random::Range(c.x - half, c.x + half) - pivotToCentre.x, c.y - pivotToCentre.y};
+        const bool lying = sr && sr->SortingLayerName() == part->startLayer && drag && !drag->IsDrag() && !drag->moveCorout;
+        if (atSetUp || lying) {
+            t.SetLocalScale({fit.scale, fit.scale, fit.scale});
+            t.SetPosition({home.x, home.y, t.Position().z});
+        }
+        part->_startScale = {fit.scale, fit.scale};
+        if (drag) {
+            drag->_startPart = home;
+            drag->_minDist = SnapDistance(*part);
+            // A part on its way back heads for its new place.
+            if (!atSetUp && drag->moveCorout && part->FocusObject() && part->FocusObject()->Enable()) drag->MoveToStart();
+        }
+        HitArea* hit = part->GetComponent<HitArea>();
+        if (!hit) hit = part->GetSceneObject().AddComponent<HitArea>();
+        hit->Pad(kHitAcross * visible / fit.scale);
     }
 }

@@ -60,6 +60,19 @@ public:
     void CheckFinishGame();
     void Mix();
 
+    // Lays the item out for the window instead of over the authored areas: the camera grows
+    // until the picture and every part fit (see SceneFit), and a change of the window's shape
+    // lays the scattered parts out again. `screenBlocks` are the banner and the buttons, in
+    // viewport units. Called by the game scene before set-up, and again on every reshape.
+    void FitToScreen(std::vector<engine::Rect> screenBlocks);
+    void Refit();
+    // The distance within which a part snaps: the authored one, or a third of the part's
+    // smaller side, or a twentieth of the visible height, whichever is largest.
+    float SnapDistance(const ItemPart& part) const;
+    // A tap this many visible heights across picks up even a thin part.
+    static constexpr float kHitAcross = 0.07f;
+    static constexpr float kSnapOfHeight = 0.05f;
+
     // Handlers of the process-wide drag events, the outlines and the flights.
     void OnPointerDown(Interaction::DragAndDrop* sender);
     void OnDrag(Interaction::DragAndDrop* sender);
@@ -69,5 +82,15 @@ public:
     void OnChangeFocus(Focused::FocusObject* sender, bool focused);
 
 private:
+    // Reorders the parts at random (the first step of the scattering).
+    std::vector<ItemPart*> Shuffle();
+    // Places every part that lies scattered (or is on its way back) into its new area.
+    void LayOut(bool atSetUp);
+    engine::Vector2 RealSize(const ItemPart& part) const;
+
     bool _loadedSounds = false;
+    bool _fitToScreen = false;
+    bool _pictureKnown = false;
+    engine::Rect _picture;
+    std::vector<engine::Rect> _screenBlocks;
 };

@@ -25,6 +25,8 @@ uint64_t& Seq() {
 void CanvasScaler::Fields(FieldVisitor& v) {
     Field(v, "uiScaleMode", uiScaleMode);
     Field(v, "referenceResolution", referenceResolution);
+    Field(v, "screenMatchMode", screenMatchMode);
+    Field(v, "turnForPortrait", turnForPortrait);
     Field(v, "matchWidthOrHeight", matchWidthOrHeight);
     Field(v, "scaleFactor", scaleFactor);
     Field(v, "referencePixelsPerUnit", referencePixelsPerUnit);
@@ -33,6 +35,11 @@ void CanvasScaler::Fields(FieldVisitor& v) {
 float CanvasScaler::ComputeScaleFactor(float w, float h) const {
     if (uiScaleMode == ScaleMode::ConstantPixelSize) return scaleFactor > 0 ? scaleFactor : 1;
     if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || w <= 0 || h <= 0) return 1;
+    Vector2 ref = referenceResolution;
+    if (turnForPortrait && h > w && ref.x > ref.y) ref = {ref.y, ref.x};
+    const float sx = w / ref.x, sy = h / ref.y;
+    if (screenMatchMode == MatchMode::Expand) return std::min(sx, sy);
+    if (screenMatchMode == MatchMode::Shrink) return std::max(sx, sy);
     float m = Mathf::Clamp01(matchWidthOrHeight);
     float lw = std::log2(w / referenceResolution.x);
     float lh = std::log2(h / referenceResolution.y);

@@ -21,6 +21,14 @@ public:
     enum class ScaleMode { ConstantPixelSize = 0, ScaleWithScreenSize = 1 };
     ScaleMode uiScaleMode = ScaleMode::ScaleWithScreenSize;
     Vector2 referenceResolution{800, 600};
+    // MatchWidthOrHeight blends the two scales by matchWidthOrHeight; Expand takes the smaller
+    // one, so that the whole reference rectangle fits on any screen shape (the canvas grows
+    // along the longer side); Shrink takes the larger one.
+    enum class MatchMode { MatchWidthOrHeight = 0, Expand = 1, Shrink = 2 };
+    MatchMode screenMatchMode = MatchMode::MatchWidthOrHeight;
+    // On a screen taller than wide the reference is turned on its side as well, so that what
+    // is sized for the short side of a landscape screen keeps that share of a portrait one.
+    bool turnForPortrait = false;
     float matchWidthOrHeight = 0;  // 0: match the width, 1: match the height
     float scaleFactor = 1;         // constant pixel size mode
     float referencePixelsPerUnit = 100;

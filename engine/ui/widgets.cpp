@@ -2,6 +2,7 @@
 
 #include "engine/data/component_registry.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/cover_screen.h"
 #include "engine/ui/scroll_view.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/toggle.h"
@@ -12,6 +13,7 @@ void RegisterWidgetComponents() {
     ComponentRegistry::Register<Toggle>("Toggle");
     ComponentRegistry::Register<Slider>("Slider");
     ComponentRegistry::Register<ScrollView>("ScrollRect");
+    ComponentRegistry::Register<CoverScreen>("CoverScreen");
 }
 
 Vector2 ScreenPointToLocal(const Transform& space, Vector2 screen) {

@@ -11,6 +11,7 @@
 #include "engine/render/screen.h"
 #include "engine/render/sprite_renderer.h"
 #include "puzzle/drag_parts.h"
+#include "puzzle/hit_area.h"
 #include "puzzle/game_scene_controller.h"
 #include "puzzle/item_obj.h"
 #include "puzzle/item_part.h"
@@ -43,8 +44,15 @@ bool Overlap(const engine::Rect& a, const engine::Rect& b, float slack) {
            b.yMin() < a.yMax() - slack;
 }
 
-// Every scattered part lies wholly on the screen, clear of the banner and of the button that
-// leaves the game (a part under it could not be picked up).
+float OverlapArea(const engine::Rect& a, const engine::Rect& b) {
+    float w = std::min(a.xMax(), b.xMax()) - std::max(a.xMin(), b.xMin());
+    float h = std::min(a.yMax(), b.yMax()) - std::max(a.yMin(), b.yMin());
+    return w > 0 && h > 0 ? w * h : 0;
+}
+
+// The finished picture and every scattered part lie wholly on the screen, clear of the banner
+// and of the button that leaves the game (a part under it could not be picked up); no two
+// scattered parts lie on each other, and none is shrunk below 70 % of its outline.
 void ExpectScatteredInReach(ItemObj* item) {
     engine::Camera* cam = engine::Camera::Main();
     ASSERT_NE(cam, nullptr);
@@ -60,16 +68,48 @@ void ExpectScatteredInReach(ItemObj* item) {
     engine::Rect closeRect = engine::Rect::MinMax(corners[0].x, corners[0].y, corners[2].x, corners[2].y);
     std::vector<ItemPart*> parts = item->Parts();
     ASSERT_GE(parts.size(), 3u);
+    for (auto& z : item->_finishZones) {
+        ASSERT_TRUE(z);
+        // The outline stands where its part belongs; the part's bounds there are the outline's.
+        SCOPED_TRACE("outline " + std::to_string(z->ID()));
+        engine::Vector3 at = z->GetTransform().Position();
+        EXPECT_TRUE(Inside(engine::Rect{at.x, at.y, 0, 0}, view, 0)) << "outline off screen";
+    }
+    std::vector<engine::Rect> scattered;
     for (ItemPart* p : parts) {
-        if (p->IsFinish()) continue;
-        SCOPED_TRACE(p->GetSceneObject().Name());
         auto* sr = p->GetComponent<engine::SpriteRenderer>();
         ASSERT_NE(sr, nullptr);
         engine::Rect b = sr->WorldBounds();
+        SCOPED_TRACE(p->GetSceneObject().Name());
         EXPECT_TRUE(Inside(b, view, 0.05f)) << "part at " << b.x << "," << b.y << " size " << b.width << "x"
                                              << b.height;
         EXPECT_FALSE(Overlap(b, bannerRect, 0.05f)) << "part under the banner";
         EXPECT_FALSE(Overlap(b, closeRect, 0.05f)) << "part under the close button";
+        if (p->IsFinish()) continue;
+        EXPECT_GE(p->GetTransform().LocalScale().x, 0.69f) << "shrunk too far";
+        for (const engine::Rect& o : scattered)
+            EXPECT_LT(OverlapArea(b, o), 0.05f * std::min(b.width * b.height, o.width * o.height)) << "parts piled";
+        scattered.push_back(b);
+    }
+}
+
+// The picture as a whole (the parts where they belong) is on screen and clear of the banner and
+// the button: checked on a fresh item, before the parts are scattered.
+void ExpectPictureInReach(ItemObj* item) {
+    engine::Camera* cam = engine::Camera::Main();
+    float halfH = cam->orthographicSize, halfW = halfH * cam->Aspect();
+    engine::Rect view{-halfW, -halfH, 2 * halfW, 2 * halfH};
+    auto* ctl = FindFirst<GameSceneController>();
+    auto corners = ctl->_closeBtn->GetSceneObject().GetRectTransform()->GetWorldCorners();
+    engine::Rect closeRect = engine::Rect::MinMax(corners[0].x, corners[0].y, corners[2].x, corners[2].y);
+    engine::Rect bannerRect = BannerController::instance->AdmobBannerWorldSize();
+    for (ItemPart* p : item->Parts()) {
+        ASSERT_TRUE(p->IsFinish());
+        engine::Rect b = p->GetComponent<engine::SpriteRenderer>()->WorldBounds();
+        SCOPED_TRACE(p->GetSceneObject().Name());
+        EXPECT_TRUE(Inside(b, view, 0.02f)) << "picture cut";
+        EXPECT_FALSE(Overlap(b, bannerRect, 0.02f)) << "picture under the banner";
+        EXPECT_FALSE(Overlap(b, closeRect, 0.02f)) << "picture under the close button";
     }
 }
 
@@ -113,6 +153,7 @@ TEST_P(Content, EveryItemScattersOnScreenClearOfTheBannerAndIsSolvedByDragging) 
 
             Solve(game, item);
             for (ItemPart* p : item->Parts()) EXPECT_TRUE(p->IsFinish()) << p->GetSceneObject().Name();
+            ExpectPictureInReach(item);
             game.runner.RunFor(1.0f);
             // The finish counts once toward the prize.
             EXPECT_EQ(player.CountPrize(), 1);
@@ -124,14 +165,13 @@ TEST_P(Content, EveryItemScattersOnScreenClearOfTheBannerAndIsSolvedByDragging) 
 }
 
 // A desktop window that changes shape mid-puzzle (resized, or full screen on a squarer
-// display): the parts scattered for the wide screen come back into reach, and a part dropped
-// short flies back to its new place.
-TEST(Reshape, PartsScatteredForAWideWindowComeBackIntoReachWhenItNarrows) {
+// display): the parts are laid out again for the new shape, apart and in reach, each flying back
+// to its new place, and a placed part stays on its outline; back at the first shape likewise.
+TEST(Reshape, PartsAreLaidOutAgainApartWhenTheWindowNarrowsAndWidens) {
     RealGame game(2340, 1080);
     engine::LogCapture log;
     game.Start("PacksScene");
     auto& player = GameController::PlayerData();
-    int moved = 0;
     for (const auto& pack : GameController::Data().PackDatas()) {
         for (const auto& it : pack.Items()) {
             SCOPED_TRACE(pack.nameID + "/" + it.name);
@@ -141,40 +181,28 @@ TEST(Reshape, PartsScatteredForAWideWindowComeBackIntoReachWhenItNarrows) {
             game.Load("GameScene", 0.3f);
             ItemObj* item = FindFirst<ItemObj>();
             ASSERT_NE(item, nullptr);
-            std::vector<engine::Vector3> before;
-            for (ItemPart* p : item->Parts()) before.push_back(p->GetTransform().Position());
-            engine::Screen::Set(1024, 768);
-            game.runner.Frames(2);
-            ExpectScatteredInReach(item);
-            std::vector<ItemPart*> parts = item->Parts();
-            for (size_t i = 0; i < parts.size(); ++i) {
-                engine::Vector3 now = parts[i]->GetTransform().Position();
-                moved += now != before[i];
-                EXPECT_EQ(parts[i]->DragPart()->_startPart, now.XY()) << parts[i]->GetSceneObject().Name();
+            // One part placed first.
+            ItemPart* placed = item->Parts().front();
+            FinishPartZone* target = placed->DragPart()->NearFinish(placed->GetTransform().Position().XY());
+            ASSERT_NE(target, nullptr);
+            engine::Vector3 grab = GrabPoint(placed);
+            game.Drag(ScreenOf(grab), ScreenOf(target->GetTransform().Position() + (grab - placed->GetTransform().Position())));
+            ASSERT_TRUE(placed->IsFinish());
+            const engine::Vector3 onOutline = placed->GetTransform().Position();
+            for (auto [w, h] : {std::pair{1024, 768}, std::pair{720, 1280}, std::pair{2340, 1080}}) {
+                SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+                engine::Screen::Set(w, h);
+                game.runner.Frames(2);
+                ExpectScatteredInReach(item);
+                EXPECT_EQ(placed->GetTransform().Position(), onOutline);
+                for (ItemPart* p : item->Parts()) {
+                    if (p->IsFinish()) continue;
+                    EXPECT_EQ(p->DragPart()->_startPart, p->GetTransform().Position().XY()) << p->GetSceneObject().Name();
+                }
             }
             if (::testing::Test::HasFailure()) return;
         }
     }
-    EXPECT_GT(moved, 36);  // the wide scatter uses the sides, which the narrow screen cuts off
-
-    // A part picked up and dropped away from every outline flies back to where it now lies.
-    player.SetCurrPackKey("ships");
-    player.SetCurrItemKey("1");
-    engine::Screen::Set(2340, 1080);
-    game.Load("GameScene", 0.3f);
-    ItemObj* item = FindFirst<ItemObj>();
-    ASSERT_NE(item, nullptr);
-    engine::Screen::Set(1024, 768);
-    game.runner.Frames(2);
-    ItemPart* part = item->Parts().front();
-    const engine::Vector3 home = part->GetTransform().Position();
-    const engine::Vector3 grab = GrabPoint(part);
-    game.Drag(ScreenOf(grab), ScreenOf(grab + engine::Vector3{0, -0.4f, 0}), 4);
-    game.runner.RunFor(3.0f);
-    EXPECT_FALSE(part->IsFinish());
-    EXPECT_NEAR(part->GetTransform().Position().x, home.x, 1e-3);
-    EXPECT_NEAR(part->GetTransform().Position().y, home.y, 1e-3);
-    ExpectScatteredInReach(item);
     for (const auto& line : log.Lines()) EXPECT_LT(line.level, engine::LogLevel::Error) << line.text;
 }
 
@@ -196,9 +224,127 @@ TEST(Reshape, AScreenThatKeepsItsShapeMovesNothing) {
     EXPECT_EQ(before, after);
 }
 
+// Small hands: a part dropped a pixel inside its snap distance snaps, a pixel outside flies
+// back; and a thin part is picked up by a tap a pixel inside its padded hit area, where its
+// drawn pixels are not.
+class Hands : public ::testing::Test, public RealGame {
+protected:
+    ItemObj* Open(const char* pack, const char* it) {
+        Start("PacksScene");
+        GameController::PlayerData().SetCurrPackKey(pack);
+        GameController::PlayerData().SetCurrItemKey(it);
+        Load("GameScene", 0.3f);
+        return FindFirst<ItemObj>();
+    }
+    // Drags the part so that its pivot comes from far off to `end`, along x.
+    void DragPivotTo(ItemPart* part, engine::Vector3 end, bool release) {
+        const engine::Vector3 grab = GrabPoint(part);
+        const engine::Vector3 offset = grab - part->GetTransform().Position();
+        const engine::Vector2 from = ScreenOf(grab), to = ScreenOf(end + offset);
+        const engine::Vector2 mid = ScreenOf(end + offset + engine::Vector3{3, 0, 0});
+        engine::Input::PointerDown(0, from);
+        runner.Frame();
+        for (int i = 1; i <= 8; ++i) {
+            engine::Input::PointerMove(0, from + (mid - from) * (float(i) / 8));
+            runner.Frame();
+        }
+        for (int i = 1; i <= 8; ++i) {
+            engine::Input::PointerMove(0, mid + (to - mid) * (float(i) / 8));
+            runner.Frame();
+        }
+        if (release) engine::Input::PointerUp(0, to);
+        runner.Frame();
+    }
+};
+
+TEST_F(Hands, APartSnapsAPixelInsideItsDistanceAndFliesBackAPixelOutside) {
+    ItemObj* item = Open("ships", "0");
+    ASSERT_NE(item, nullptr);
+    engine::Camera* cam = engine::Camera::Main();
+    const float px = cam->UnitsPerPixel();
+    for (ItemPart* part : item->Parts()) {
+        DragParts* drag = part->DragPart();
+        EXPECT_FLOAT_EQ(drag->_minDist, item->SnapDistance(*part));
+        EXPECT_GE(drag->_minDist, 0.05f * 2 * cam->orthographicSize - 1e-4f);
+    }
+    ItemPart* part = item->Parts().front();
+    DragParts* drag = part->DragPart();
+    const engine::Vector3 home = part->GetTransform().Position();
+    FinishPartZone* target = drag->NearFinish(home.XY());
+    ASSERT_NE(target, nullptr);
+    const engine::Vector3 at = target->GetTransform().Position();
+    DragPivotTo(part, at + engine::Vector3{drag->_minDist + px, 0, 0}, true);
+    EXPECT_FALSE(part->IsFinish());
+    runner.RunFor(drag->SecMove() + 0.5f);
+    EXPECT_NEAR(part->GetTransform().Position().x, home.x, 1e-3);
+    EXPECT_NEAR(part->GetTransform().Position().y, home.y, 1e-3);
+    DragPivotTo(part, at + engine::Vector3{drag->_minDist - px, 0, 0}, false);
+    EXPECT_TRUE(part->IsFinish());
+    EXPECT_EQ(part->GetTransform().Position().XY(), at.XY());
+    engine::Input::PointerUp(0, {0, 0});
+    runner.Frame();
+}
+
+TEST_F(Hands, AThinPartIsPickedUpAPixelInsideItsPaddedHitArea) {
+    ItemObj* item = Open("ships", "0");
+    ASSERT_NE(item, nullptr);
+    engine::Camera* cam = engine::Camera::Main();
+    const float across = 0.07f * 2 * cam->orthographicSize;
+    // The thinnest part, by the width of its drawn outline.
+    ItemPart* thin = nullptr;
+    FinishPartZone* outline = nullptr;
+    float least = INFINITY;
+    for (ItemPart* p : item->Parts()) {
+        FinishPartZone* z = p->DragPart()->NearFinish(p->GetTransform().Position().XY());
+        ASSERT_TRUE(z && z->_collider);
+        float w = HitArea::MinWidth(HitArea::Hull(z->_collider->Paths()));
+        if (w < least) least = w, thin = p, outline = z;
+        // Every padded hit area is wide enough across, at the size the part lies at.
+        auto* col = p->GetComponent<engine::PolygonCollider2D>();
+        EXPECT_GE(HitArea::MinWidth(col->GetPath(0)) * p->GetTransform().LocalScale().x, across - 1e-3f)
+            << p->GetSceneObject().Name();
+    }
+    ASSERT_NE(thin, nullptr);
+    ASSERT_LT(least * thin->GetTransform().LocalScale().x, across) << "ships/0 has no thin part to try";
+    // A pixel inside the padded hull, off the drawn part, beside its middle.
+    const auto& hull = thin->GetComponent<engine::PolygonCollider2D>()->GetPath(0);
+    engine::Vector2 centre{};
+    for (auto v : hull) centre = centre + v;
+    centre = centre * (1.0f / static_cast<float>(hull.size()));
+    engine::Transform& t = thin->GetTransform();
+    const float pxLocal = cam->UnitsPerPixel() / t.LocalScale().x;
+    bool tried = false;
+    for (auto v : hull) {
+        engine::Vector2 d = centre - v;
+        float len = std::sqrt(d.x * d.x + d.y * d.y);
+        engine::Vector2 in = v + d * (pxLocal * 1.5f / len);
+        if (engine::PointInPaths(outline->_collider->Paths(), in)) continue;
+        engine::Vector3 world = t.TransformPoint({in.x, in.y, 0});
+        engine::Input::PointerDown(0, ScreenOf(world));
+        runner.Frame();
+        EXPECT_TRUE(thin->DragPart()->IsDrag()) << "a tap at the edge of the hit area missed";
+        engine::Input::PointerUp(0, ScreenOf(world));
+        runner.RunFor(thin->DragPart()->SecMove() + 0.5f);
+        tried = true;
+        break;
+    }
+    EXPECT_TRUE(tried);
+    // Placed, the part has its exact outline back.
+    Solve(*this, item);
+    for (ItemPart* p : item->Parts()) {
+        ASSERT_TRUE(p->IsFinish());
+        int matched = 0;
+        for (auto& z : item->_finishZones)
+            matched += z->ID() == p->Id() && p->GetComponent<engine::PolygonCollider2D>()->Paths() == z->_collider->Paths();
+        EXPECT_GE(matched, 1) << p->GetSceneObject().Name();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, Content,
-                         ::testing::Values(ScreenSize{1280, 720, "Wide"}, ScreenSize{1024, 768, "Tablet"},
-                                           ScreenSize{2340, 1080, "Tall"}),
+                         ::testing::Values(ScreenSize{540, 1260, "Portrait9x21"}, ScreenSize{720, 1280, "Portrait9x16"},
+                                           ScreenSize{1000, 1000, "Square"}, ScreenSize{1024, 768, "Tablet4x3"},
+                                           ScreenSize{1280, 720, "Wide16x9"}, ScreenSize{2520, 1080, "Ultra21x9"},
+                                           ScreenSize{2560, 720, "Super32x9"}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 // The round after a finished item: balloons rise, and when the last is gone the child is back

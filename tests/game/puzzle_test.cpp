@@ -340,32 +340,4 @@ TEST_F(Scatter, APartAsWideAsItsAreaStandsInItsMiddle) {
     EXPECT_NEAR(Part("a")->GetTransform().Position().x, item->_zones[0]->GetZone().center().x, 1e-4);
 }
 
-// Where a part goes when the screen changed shape: the least move into the view (a margin of
-// 0.1 inside a view of -8..8 by -4..4), then below what it overlaps at the top.
-TEST(PartsInViewCorrection, LeastMoveIntoTheViewThenBelowTheTopBlocks) {
-    const engine::Rect view = engine::Rect::MinMax(-8, -4, 8, 4);
-    const engine::Rect banner = engine::Rect::MinMax(-3, 3, 3, 4);
-    const engine::Rect close = engine::Rect::MinMax(-8, 3.2f, -7, 4);
-    struct Case {
-        const char* what;
-        engine::Rect part;
-        engine::Vector2 move;
-    };
-    const Case cases[] = {
-        {"inside", engine::Rect::MinMax(-2, -1, 2, 1), {0, 0}},
-        {"past the left edge", engine::Rect::MinMax(-10, -1, -6, 1), {2.1f, 0}},
-        {"wholly past the right edge", engine::Rect::MinMax(9, -1, 11, 1), {-3.1f, 0}},
-        {"past the bottom", engine::Rect::MinMax(4, -5, 6, -3), {0, 1.1f}},
-        {"under the banner", engine::Rect::MinMax(-1, 2, 1, 3.5f), {0, -0.6f}},
-        {"past the top and under the close button", engine::Rect::MinMax(-7.5f, 3.5f, -6.5f, 4.5f), {0, -1.4f}},
-        {"wider than the view", engine::Rect::MinMax(-9, -1, 9, 1), {1.1f, 0}},
-        {"taller than the room below the banner", engine::Rect::MinMax(-1, -4, 1, 3.5f), {0, 0.1f}},
-    };
-    for (const Case& c : cases) {
-        engine::Vector2 d = PartsInView::Correction(c.part, view, {banner, close}, 0.1f);
-        EXPECT_NEAR(d.x, c.move.x, 1e-4) << c.what;
-        EXPECT_NEAR(d.y, c.move.y, 1e-4) << c.what;
-    }
-}
-
 }  // namespace

@@ -461,11 +461,12 @@ BuiltItem BuildItem(const ItemSource& src, const PictureIndex& pictures) {
             {{"type", "PolygonCollider2D"}, {"paths", std::move(paths)}},
             {{"type", "DragParts"}, {"_secMove", 2}},
             {{"type", "FocusObject"}, {"_enable", true}},
-            // The flash starts dimmed and fades back to white: stopping it leaves the part
+            // The flash starts warm and fades back to white (a grey start made white sails look
+            // dirty): stopping it leaves the part
             // untinted, since stopping sets the second colour.
             {{"type", "ColorAnim"},
              {"_sprite", path + ":SpriteRenderer"},
-             {"_fromColor", Json::array({0.7, 0.7, 0.7, 1})},
+             {"_fromColor", Json::array({1, 0.86, 0.62, 1})},  // a warm glow: white stays clean
              {"_ToColorColor", Json::array({1, 1, 1, 1})},
              {"_sec", 0.5}},
         });

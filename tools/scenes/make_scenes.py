@@ -82,7 +82,8 @@ def button(name, sprite, transform, extra=(), children=(), active=True):
 
 def canvas(name, children, order=10, layer="Default"):
     return obj(name, [
-        {"type": "CanvasScaler", "uiScaleMode": 1, "referenceResolution": [1920, 1280], "matchWidthOrHeight": 1},
+        {"type": "CanvasScaler", "uiScaleMode": 1, "referenceResolution": [1920, 1280], "screenMatchMode": 1, "turnForPortrait": True,
+         "matchWidthOrHeight": 1},
         {"type": "Canvas", "renderMode": 1, "planeDistance": 5, "sortingLayerName": layer, "sortingOrder": order},
     ], children, {"type": "RectTransform"})
 
@@ -353,7 +354,8 @@ def packs_scene():
     objects = [
         camera([0.55, 0.82, 0.98, 1]),
         # The backdrops are 27 units wide; a little larger, they cover 19.5:9 screens too.
-        obj("Background", [{"type": "SpriteRenderer", "sprite": "Sprites/Menu/background", "sortingOrder": -1000}],
+        obj("Background", [{"type": "SpriteRenderer", "sprite": "Sprites/Menu/background", "sortingOrder": -1000},
+                            {"type": "CoverScreen"}],
             transform=at(scale=1.05)),
         canvas("Canvas", [
             banner_area(),
@@ -387,7 +389,7 @@ def items_scene():
         canvas("Canvas", [
             # The backdrop keeps its shape: a little taller than the canvas and as wide as the
             # widest screen we plan for (19.5:9), cut at the sides on narrower ones.
-            obj("Background", [image(None, raycast=False)], transform=rect(size=(2835, 1344))),
+            obj("Background", [image(None, raycast=False), {"type": "CoverScreen"}], transform=rect(size=(2835, 1344))),
             banner_area(),
             carousel("Scroll", [], True, 70, False),
             button("Left", "Sprites/UI/arrow_left", rect((0, 0.5), pos=(120, -40), size=(170, 170))),
@@ -440,7 +442,8 @@ def game_scene():
                 rect((1, 1), pivot=(1, 1), pos=(-30, -30), size=(640, 130)), active=False)
     objects = [
         camera([0.62, 0.84, 0.97, 1]),
-        obj("Background", [{"type": "SpriteRenderer", "sprite": "Sprites/Game/background", "sortingOrder": -1000}],
+        obj("Background", [{"type": "SpriteRenderer", "sprite": "Sprites/Game/background", "sortingOrder": -1000},
+                            {"type": "CoverScreen"}],
             transform=at(scale=1.05)),
         canvas("Canvas", [
             banner_area(),

@@ -1,0 +1,31 @@
+#pragma once
+// Keeps a backdrop covering the whole screen at every shape. A world sprite is scaled
+// uniformly about the main camera's centre until it covers the camera's view; a user-interface
+// rectangle grows uniformly until it covers its canvas. Never smaller than authored, so on the
+// shape it was drawn for nothing changes; on others the art is cut at the sides or at the top
+// and bottom instead of leaving bare strips.
+
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+
+namespace engine {
+
+class CoverScreen final : public Component {
+public:
+    const char* TypeName() const override { return "CoverScreen"; }
+    void Fields(FieldVisitor& v) override;
+    void Awake() override;
+    void LateUpdate() override;
+    // The uniform factor that makes a `size` cover `view`, never below 1.
+    static float CoverFactor(Vector2 size, Vector2 view);
+    // Current growth over the authored size.
+    float Factor() const { return _factor; }
+
+private:
+    Vector3 _authoredScale{1, 1, 1};
+    Vector3 _authoredPosition{};
+    Vector2 _authoredSize{};
+    float _factor = 1;
+};
+
+}  // namespace engine
