@@ -1,5 +1,6 @@
 #include <thread>
 
+#include "engine/render/camera.h"
 #include "ads/ads_controller.h"
 #include "ads/banner_controller.h"
 #include "cars/cars_saves.h"
@@ -376,6 +377,19 @@ TEST_F(Core, BannerSizeInCanvasAndWorldUnits) {
     EXPECT_FLOAT_EQ(w.height, 1);
     EXPECT_FLOAT_EQ(w.x, 1 - 3.2f);
     EXPECT_FLOAT_EQ(w.y, 4);
+    // With a camera the conversion follows its size: a camera grown for a narrow window shows
+    // twice as much world, so the same banner takes twice as many world units.
+    SceneObject* camObj = SceneObject::Create("Main Camera");
+    camObj->SetTag("MainCamera");
+    auto* cam = camObj->AddComponent<Camera>();
+    cam->orthographicSize = 6.4f;
+    EXPECT_FLOAT_EQ(b->AdmobBannerWorldSize().width, 6.4f);
+    cam->orthographicSize = 12.8f;
+    w = b->AdmobBannerWorldSize();
+    EXPECT_FLOAT_EQ(w.width, 12.8f);
+    EXPECT_FLOAT_EQ(w.height, 2);
+    EXPECT_FLOAT_EQ(w.y, 3);
+    DestroyNow(camObj);
     DestroyNow(area);
     EXPECT_FALSE(BannerController::instance);
 }

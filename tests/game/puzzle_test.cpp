@@ -1,7 +1,9 @@
 #include <set>
 
 #include "engine/core/random.h"
+#include "puzzle/hit_area.h"
 #include "puzzle/parts_in_view.h"
+#include "puzzle/scene_fit.h"
 #include "puzzle_fixture.h"
 
 using namespace engine;
@@ -338,6 +340,82 @@ TEST_F(Scatter, APartAsWideAsItsAreaStandsInItsMiddle) {
     Run({{1, 1}, {3, 3}, {3, 3}}, {{1, 1}, {3, 3}, {3, 3}, {3, 3}}, 3);
     ASSERT_EQ(ZoneOf("a"), 0);
     EXPECT_NEAR(Part("a")->GetTransform().Position().x, item->_zones[0]->GetZone().center().x, 1e-4);
+}
+
+// Packing parts around the picture: nothing overlaps, nothing leaves the area, and what does
+// not fit is reported rather than piled.
+TEST(SceneFitPack, BoxesStayApartInsideTheAreaAndClearOfTheBlocks) {
+    const Rect area = Rect::MinMax(-8, -4, 8, 4);
+    const std::vector<Rect> blocks = {Rect::MinMax(-3, -3, 3, 3), Rect::MinMax(-8, 3, -6, 4)};
+    const std::vector<Vector2> sizes = {{2, 3}, {2, 2}, {1, 1}, {4, 0.5f}, {0.3f, 2.5f}, {2, 1}};
+    const std::vector<size_t> order = {0, 1, 2, 3, 4, 5};
+    SceneFit::Packing p = SceneFit::Pack(sizes, order, area, blocks, 0.1f, {0, 0});
+    ASSERT_TRUE(p.ok);
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        const Rect& a = p.slots[i];
+        EXPECT_NEAR(a.width, sizes[i].x + 0.2f, 1e-4);
+        EXPECT_TRUE(a.xMin() >= area.xMin() - 1e-4f && a.xMax() <= area.xMax() + 1e-4f && a.yMin() >= area.yMin() - 1e-4f &&
+                    a.yMax() <= area.yMax() + 1e-4f);
+        for (const Rect& b : blocks) EXPECT_FALSE(a.Overlaps(Rect{b.x + 1e-3f, b.y + 1e-3f, b.width - 2e-3f, b.height - 2e-3f}));
+        for (size_t j = 0; j < i; ++j) EXPECT_FALSE(a.Overlaps(Rect{p.slots[j].x + 1e-3f, p.slots[j].y + 1e-3f, p.slots[j].width - 2e-3f, p.slots[j].height - 2e-3f})) << i << " on " << j;
+    }
+    // A box larger than any free space does not pack.
+    EXPECT_FALSE(SceneFit::Pack({{9, 9}}, {0}, area, blocks, 0.1f, {0, 0}).ok);
+}
+
+// The camera grows on narrow windows only, as far as the parts need, and they lie at no less
+// than 70 % of their size whatever the shape.
+TEST(SceneFitCamera, GrowsOnNarrowWindowsAndKeepsPartsLarge) {
+    SceneFit::Scene scene;
+    scene.picture = Rect::MinMax(-4.5f, -3, 4.5f, 4);
+    scene.parts = {{8, 1.6f}, {3.5f, 3}, {3, 3}, {0.5f, 4}, {1.4f, 0.8f}, {1.2f, 0.6f}};
+    scene.screenBlocks = {Rect{0.35f, 0.92f, 0.3f, 0.08f}, Rect{0.01f, 0.85f, 0.1f, 0.14f}};
+    std::vector<size_t> order = {0, 1, 2, 3, 4, 5};
+    float previous = 0;
+    for (float aspect : {32.0f / 9, 16.0f / 9, 4.0f / 3, 1.0f, 9.0f / 16, 9.0f / 21}) {
+        SCOPED_TRACE(aspect);
+        scene.aspect = aspect;
+        SceneFit::Fit fit = SceneFit::FitScene(scene, order);
+        ASSERT_TRUE(fit.ok);
+        EXPECT_GE(fit.scale, SceneFit::kMinScale);
+        EXPECT_GE(fit.orthographicSize, previous);  // narrower never shows less
+        if (aspect >= 16.0f / 9) {
+            EXPECT_FLOAT_EQ(fit.orthographicSize, 6.4f);
+        }
+        // The whole picture across, on the narrowest.
+        EXPECT_GE(2 * fit.orthographicSize * aspect, scene.picture.width);
+        const Rect view{-fit.orthographicSize * aspect, -fit.orthographicSize, 2 * fit.orthographicSize * aspect,
+                        2 * fit.orthographicSize};
+        ASSERT_EQ(fit.zones.size(), scene.parts.size());
+        for (size_t i = 0; i < fit.zones.size(); ++i) {
+            const Rect& z = fit.zones[i];
+            EXPECT_GE(z.width, scene.parts[i].x * fit.scale - 1e-3f);
+            EXPECT_GE(z.height, scene.parts[i].y * fit.scale - 1e-3f);
+            EXPECT_TRUE(z.xMin() >= view.xMin() && z.xMax() <= view.xMax() && z.yMin() >= view.yMin() && z.yMax() <= view.yMax());
+            EXPECT_FALSE(z.Overlaps(scene.picture));
+        }
+        previous = fit.orthographicSize;
+    }
+}
+
+TEST(HitAreaShape, AThinOutlineGrowsToTheWidthAskedForAndAWideOneKeepsItsHull) {
+    const std::vector<std::vector<Vector2>> stick = {{{-2, -0.05f}, {2, -0.05f}, {2, 0.05f}, {-2, 0.05f}}};
+    std::vector<Vector2> hull = HitArea::Hull(stick);
+    EXPECT_NEAR(HitArea::MinWidth(hull), 0.1f, 1e-4);
+    std::vector<Vector2> grown = HitArea::Grown(hull, 0.45f);
+    EXPECT_GE(HitArea::MinWidth(grown), 1.0f - 1e-3f);
+    EXPECT_LT(HitArea::MinWidth(grown), 1.1f);
+    EXPECT_TRUE(PointInPaths({grown}, {0, 0.49f}));
+    EXPECT_FALSE(PointInPaths({grown}, {0, 0.6f}));
+    // A ring: its hole is part of the hull.
+    std::vector<Vector2> outer, inner;
+    for (int i = 0; i < 12; ++i) {
+        float a = i * 6.2831853f / 12;
+        outer.push_back({2 * std::cos(a), 2 * std::sin(a)});
+        inner.push_back({1.6f * std::cos(a), 1.6f * std::sin(a)});
+    }
+    EXPECT_FALSE(PointInPaths({outer, inner}, {0, 0}));
+    EXPECT_TRUE(PointInPaths({HitArea::Hull({outer, inner})}, {0, 0}));
 }
 
 }  // namespace

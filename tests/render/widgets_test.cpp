@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <string>
+
+#include "engine/ui/cover_screen.h"
 #include <vector>
 
 #include "engine/backend/backend.h"
@@ -548,6 +550,30 @@ TEST_F(Widgets, WidgetsLoadFromTemplatesAndRepairUnusableSettings) {
     ASSERT_TRUE(slider);
     EXPECT_FLOAT_EQ(slider->Value(), 5);
     EXPECT_FLOAT_EQ(slider->handleRect->AnchorMin().x, 1);
+}
+
+// Expand fits the whole reference rectangle on any screen; turned for portrait, the short side
+// of a tall screen counts as the short side of the reference.
+TEST(CanvasScalerExpand, FitsTheReferenceAndTurnsForPortrait) {
+    CanvasScaler s;
+    s.referenceResolution = {1920, 1280};
+    s.screenMatchMode = CanvasScaler::MatchMode::Expand;
+    struct Case { float w, h; bool turn; float factor; };
+    const Case cases[] = {
+        {3840, 2560, false, 2},       // the reference shape
+        {2560, 720, false, 0.5625f},  // wider: by height
+        {1024, 768, false, 0.5333333f},  // squarer: by width
+        {1080, 1920, false, 0.5625f},
+        {1080, 1920, true, 0.84375f},    // 1080 / 1280
+        {1920, 1080, true, 0.84375f},    // landscape is not turned
+    };
+    for (const Case& c : cases) {
+        s.turnForPortrait = c.turn;
+        EXPECT_NEAR(s.ComputeScaleFactor(c.w, c.h), c.factor, 1e-4) << c.w << "x" << c.h;
+    }
+    EXPECT_FLOAT_EQ(CoverScreen::CoverFactor({27, 12.8f}, {45.5f, 12.8f}), 45.5f / 27);
+    EXPECT_FLOAT_EQ(CoverScreen::CoverFactor({27, 12.8f}, {20, 12.8f}), 1);
+    EXPECT_FLOAT_EQ(CoverScreen::CoverFactor({27, 12.8f}, {14, 30}), 30 / 12.8f);
 }
 
 }  // namespace
