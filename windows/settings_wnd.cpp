@@ -64,6 +64,11 @@ void SettingsWnd::OnDestroy() {
     CloseWindow::OnDestroy();
 }
 
+void SettingsWnd::Update() {
+    if (_gate) return;
+    if (engine::Button* b = _close.Get(); b && !b->GetSceneObject().ActiveSelf()) b->GetSceneObject().SetActive(true);
+}
+
 void SettingsWnd::ClickClose() { engine::Destroy(&GetSceneObject()); }
 
 void SettingsWnd::OpenCarScene() { engine::Scenes::Load("CarScene"); }
@@ -75,6 +80,8 @@ Calculator::CalcualteWnd* SettingsWnd::OpenGate() {
         if (engine::Canvas* root = c->RootCanvas()) parent = &root->GetTransform();
     auto* gate = engine::Instantiate<Calculator::CalcualteWnd>(_calculatePref, parent);
     if (!gate) engine::Log::Error("The settings window has no parental gate to open");
+    _gate = gate;
+    if (engine::Button* b = _close.Get()) b->GetSceneObject().SetActive(!gate);
     return gate;
 }
 

@@ -20,6 +20,7 @@ public:
     engine::Ref<engine::Button> _rate;
     engine::Ref<engine::Button> _cupBtn;
     engine::Ref<engine::Button> _shareBtn;
+    engine::Ref<Calculator::CalcualteWnd> _gate;  // the gate this window opened, while it stands
     // The parental gate; it is created under the root canvas this window stands in.
     std::shared_ptr<engine::Template> _calculatePref;
 
@@ -27,6 +28,8 @@ public:
     void Fields(engine::FieldVisitor& v) override;
     void Start() override;
     void OnDestroy() override;
+    // While the gate stands over this window, only the gate's close button shows.
+    void Update() override;
 
     void ClickClose();
     void OpenCarScene();

@@ -244,11 +244,15 @@ TEST_F(Settings, RatingGoesThroughTheGateAndOpensTheStoreWithItsCampaign) {
     EXPECT_EQ(gate->GetTransform().Parent(), canvas);
     EXPECT_EQ(WindowController::listWindows.size(), 2u);
     EXPECT_TRUE(urls->opened.empty());  // nothing before the answer
+    // One close button while the gate stands over the settings: the gate's.
+    runner.Frame();
+    EXPECT_FALSE(wnd->_close->GetSceneObject().ActiveInHierarchy());
     Answer(false);
     EXPECT_TRUE(urls->opened.empty());
     EXPECT_FALSE(Like::IlikeData::IsClicked());
     runner.RunFor(0.6f);
     EXPECT_EQ(WindowController::listWindows.size(), 1u);  // the settings window stays
+    EXPECT_TRUE(wnd->_close->GetSceneObject().ActiveInHierarchy());  // and can be closed again
 
     wnd->_rate->Press();
     Answer(true);
