@@ -13,6 +13,7 @@ void PackData::Fields(engine::FieldVisitor& v) {
     engine::Field(v, "_itemsIconsAtlas", _itemsIconsAtlas);
     engine::Field(v, "_bgName", _bgName);
     engine::Field(v, "_items", _items);
+    engine::Field(v, "_groundLine", _groundLine);
 }
 
 std::shared_ptr<engine::Sprite> PackData::Bg() const {

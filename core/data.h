@@ -27,6 +27,10 @@ public:
     std::string _itemsIconsAtlas;
     std::string _bgName;
     std::vector<ItemsData> _items;
+    // Where the items stand on the pack's backdrop (the water line, the road, the ground), as a
+    // share of the backdrop's height from its bottom edge; without it the row keeps the height
+    // the item menu was laid out with.
+    std::optional<float> _groundLine;
 
     void Fields(engine::FieldVisitor& v);
     const std::string& PackId() const { return nameID; }

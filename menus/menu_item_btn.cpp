@@ -45,6 +45,9 @@ void MenuItemBtn::Ini(const std::string& id, std::shared_ptr<engine::Sprite> ico
         img->sprite = ico;
         if (ico) {
             img->SetNativeSize();
+            // The picture stands on its sprite's pivot (an item icon's is the bottom of what it
+            // shows), so a card anchored at its foot stands its picture on the same line.
+            if (engine::RectTransform* r = img->GetSceneObject().GetRectTransform()) r->SetPivot(ico->PivotNormalized());
         } else {
             // No picture, but the button still takes the tap.
             img->color.a = 0;
@@ -220,8 +223,11 @@ void UnlimScrollBtn::Awake() {
     engine::Transform* root = &GetTransform();
     while (root->Parent()) root = root->Parent();
     auto* scaler = root->GetSceneObject().GetComponent<engine::CanvasScaler>();
-    float refHeight = scaler ? scaler->referenceResolution.y : static_cast<float>(engine::Screen::Height());
-    dist = refHeight / static_cast<float>(engine::Screen::Height()) * static_cast<float>(engine::Screen::Width()) * 0.5f;
+    const float w = static_cast<float>(engine::Screen::Width()), h = static_cast<float>(engine::Screen::Height());
+    // Half the screen's width in canvas units, from the scale the canvas really has (the
+    // reference height over the screen height holds only for a canvas matched to its height).
+    const float f = scaler ? scaler->ComputeScaleFactor(w, h) : 1.0f;
+    dist = f > 0 ? w / f * 0.5f : w * 0.5f;
     if (engine::Button* b = _left.Get()) b->onClick += engine::Handler<&UnlimScrollBtn::ClickLeft>(this);
     if (engine::Button* b = _right.Get()) b->onClick += engine::Handler<&UnlimScrollBtn::ClickRight>(this);
 }

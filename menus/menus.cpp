@@ -1,6 +1,7 @@
 #include "menus/menus.h"
 
 #include "engine/data/component_registry.h"
+#include "menus/ground_line.h"
 #include "menus/menu_item_btn.h"
 #include "menus/unlimited_scroll.h"
 
@@ -8,5 +9,6 @@ void RegisterMenusComponents() {
     using engine::ComponentRegistry;
     ComponentRegistry::Register<UnlimitedScroll>("UnlimitedScroll");
     ComponentRegistry::Register<AccelerationScroll>("AccelerationScroll");
+    ComponentRegistry::Register<GroundLine>("GroundLine");
     RegisterMenuSceneComponents();
 }

@@ -20,6 +20,9 @@ public:
     static float CoverFactor(Vector2 size, Vector2 view);
     // Current growth over the authored size.
     float Factor() const { return _factor; }
+    // A user-interface backdrop's authored size, and the factor it takes on a canvas of `canvas`.
+    Vector2 AuthoredSize() const { return _authoredSize; }
+    float FactorOn(Vector2 canvas) const { return CoverFactor(_authoredSize, canvas); }
 
 private:
     Vector3 _authoredScale{1, 1, 1};

@@ -2,6 +2,7 @@
 // screen and clear of the banner, and dragging each part onto its outline finishes the picture
 // exactly once.
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <tuple>
@@ -236,12 +237,12 @@ protected:
         Load("GameScene", 0.3f);
         return FindFirst<ItemObj>();
     }
-    // Drags the part so that its pivot comes from far off to `end`, along x.
-    void DragPivotTo(ItemPart* part, engine::Vector3 end, bool release) {
+    // Drags the part so that its pivot comes from far off on the `side` of `end` to it, along x.
+    void DragPivotTo(ItemPart* part, engine::Vector3 end, float side, bool release) {
         const engine::Vector3 grab = GrabPoint(part);
         const engine::Vector3 offset = grab - part->GetTransform().Position();
         const engine::Vector2 from = ScreenOf(grab), to = ScreenOf(end + offset);
-        const engine::Vector2 mid = ScreenOf(end + offset + engine::Vector3{3, 0, 0});
+        const engine::Vector2 mid = ScreenOf(end + offset + engine::Vector3{3 * side, 0, 0});
         engine::Input::PointerDown(0, from);
         runner.Frame();
         for (int i = 1; i <= 8; ++i) {
@@ -267,18 +268,44 @@ TEST_F(Hands, APartSnapsAPixelInsideItsDistanceAndFliesBackAPixelOutside) {
         EXPECT_FLOAT_EQ(drag->_minDist, item->SnapDistance(*part));
         EXPECT_GE(drag->_minDist, 0.05f * 2 * cam->orthographicSize - 1e-4f);
     }
-    ItemPart* part = item->Parts().front();
+    // A part whose way in, from the side away from where it lies, keeps clear of every outline
+    // of its kind until the last stretch along x.
+    auto distToSegment = [](engine::Vector2 p, engine::Vector2 a, engine::Vector2 b) {
+        engine::Vector2 ab = b - a, ap = p - a;
+        float t = std::clamp((ap.x * ab.x + ap.y * ab.y) / std::max(1e-6f, ab.x * ab.x + ab.y * ab.y), 0.0f, 1.0f);
+        engine::Vector2 q = a + ab * t - p;
+        return std::sqrt(q.x * q.x + q.y * q.y);
+    };
+    ItemPart* part = nullptr;
+    float side = 1;
+    for (ItemPart* p : item->Parts()) {
+        DragParts* d = p->DragPart();
+        const engine::Vector2 h = p->GetTransform().Position().XY();
+        FinishPartZone* t = d->NearFinish(h);
+        if (!t) continue;
+        const engine::Vector2 a = t->GetTransform().Position().XY();
+        const float s = h.x < a.x ? -1.0f : 1.0f;
+        const engine::Vector2 mid{a.x + s * (d->_minDist + 3), a.y};
+        bool clear = true;
+        for (auto& z : d->_endPart) clear = clear && distToSegment(z->GetTransform().Position().XY(), h, mid) > d->_minDist + 0.1f;
+        if (clear) {
+            part = p;
+            side = s;
+            break;
+        }
+    }
+    ASSERT_NE(part, nullptr);
     DragParts* drag = part->DragPart();
     const engine::Vector3 home = part->GetTransform().Position();
     FinishPartZone* target = drag->NearFinish(home.XY());
     ASSERT_NE(target, nullptr);
     const engine::Vector3 at = target->GetTransform().Position();
-    DragPivotTo(part, at + engine::Vector3{drag->_minDist + px, 0, 0}, true);
+    DragPivotTo(part, at + engine::Vector3{side * (drag->_minDist + px), 0, 0}, side, true);
     EXPECT_FALSE(part->IsFinish());
     runner.RunFor(drag->SecMove() + 0.5f);
     EXPECT_NEAR(part->GetTransform().Position().x, home.x, 1e-3);
     EXPECT_NEAR(part->GetTransform().Position().y, home.y, 1e-3);
-    DragPivotTo(part, at + engine::Vector3{drag->_minDist - px, 0, 0}, false);
+    DragPivotTo(part, at + engine::Vector3{side * (drag->_minDist - px), 0, 0}, side, false);
     EXPECT_TRUE(part->IsFinish());
     EXPECT_EQ(part->GetTransform().Position().XY(), at.XY());
     engine::Input::PointerUp(0, {0, 0});

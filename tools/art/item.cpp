@@ -660,6 +660,9 @@ BuiltItem BuildItem(const ItemSource& src, const PictureIndex& pictures) {
         AtlasSprite s;
         s.name = "icon";
         s.img = out.icon;
+        // The pivot is where the picture stands: the middle of its lowest edge, so that the item
+        // menu can stand every icon on its backdrop's ground line.
+        s.pivotY = std::clamp((kIconSize - box.Height() * scale) / 2.0 / kIconSize, 0.0, 1.0);
         out.sprites.push_back(std::move(s));
     }
 

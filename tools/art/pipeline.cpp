@@ -303,6 +303,8 @@ BuildResult BuildAll(const std::string& assetsDir, int jobs) {
         AtlasSprite icon;
         icon.name = j.key + "_icon";
         icon.img = b.icon;
+        for (const AtlasSprite& s : b.sprites)
+            if (s.name == "icon") icon.pivotY = s.pivotY;  // where the picture stands
         itemIcons[j.pack + "/" + j.key] = b.icon;
         packIcons[j.pack].push_back(std::move(icon));
     }

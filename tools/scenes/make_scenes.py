@@ -320,10 +320,11 @@ def rate_prompt():
 # --- menus ---------------------------------------------------------------------------------------
 
 
-def menu_button_template(path, size, picture_scale=1.0):
+def menu_button_template(path, size, picture_scale=1.0, stand=False):
     """A card of the carousels: the picture takes its native size, shown `picture_scale` times
-    larger; the card's own rectangle, which the carousel lays out, is `size`."""
-    picture = rect(size=size)
+    larger; the card's own rectangle, which the carousel lays out, is `size`. A standing picture
+    has its bottom on the card's bottom edge (the item menus stand the row on a ground line)."""
+    picture = rect((0.5, 0), pivot=(0.5, 0), size=size) if stand else rect(size=size)
     picture["scale"] = [picture_scale, picture_scale, 1]
     root = obj("Btn", [{"type": "Button", "targetGraphic": "Picture:Image"}, click_sound(),
                        {"type": "MenuItemBtn", "_image": "Picture:Image", "_btn": ".:Button"}],
@@ -338,6 +339,10 @@ def extra_garage():
     write("Prefabs/UI/ExtraGarage", template(root))
 
 
+# The arrows stand in this much room at each end of a carousel (170 wide, 35 in from the edge).
+CAROUSEL_INSET = 240
+
+
 def carousel(name, children_refs, stay, offset, arrows):
     # fadingPover 3: a fling glides about a third of a second, and the strip settles on a card
     # in about a second.
@@ -346,8 +351,10 @@ def carousel(name, children_refs, stay, offset, arrows):
     if arrows:
         comp["leftButton"] = "Canvas/Left:Button"
         comp["rightButton"] = "Canvas/Right:Button"
-    # A transparent image takes the drags over the whole band.
-    return obj(name, [image(None, [1, 1, 1, 0]), comp], [], rect((0, 0.5), (1, 0.5), pos=(0, -40), size=(0, 520)))
+    # A transparent image takes the drags over the whole band. The band stops short of the
+    # arrows and cuts the cards at its ends, so an arrow never stands over a card.
+    return obj(name, [image(None, [1, 1, 1, 0]), {"type": "RectMask2D"}, comp], [],
+               rect((0, 0.5), (1, 0.5), pos=(0, -40), size=(-2 * CAROUSEL_INSET, 520)))
 
 
 def packs_scene():
@@ -398,6 +405,8 @@ def items_scene():
             obj("Arrows", [{"type": "UnlimScrollBtn", "_left": "Canvas/Left:Button", "_right": "Canvas/Right:Button",
                             "_scroll": "Canvas/Scroll:UnlimitedScroll", "sec": 1.2}], transform=rect()),
         ], order=0),
+        obj("GroundLine", [{"type": "GroundLine", "_bg": "Canvas/Background:CoverScreen", "_row": "Canvas/Scroll:RectTransform",
+                            "_followers": ["Canvas/Left:RectTransform", "Canvas/Right:RectTransform"], "_feet": 192}]),
         obj("ItemsSceneController", [{"type": "ItemsSceneController", "_bg": "Canvas/Background:Image",
                                       "_scroll": "Canvas/Scroll:UnlimitedScroll", "_menuItemBtnPref": "Prefabs/UI/ItemBtn",
                                       "_backBtn": "Canvas/Back:Button"}]),
@@ -471,12 +480,22 @@ def game_scene():
 
 
 PACKS = ["ships", "Sights", "vehicles", "animals", "space", "dinosaurs"]
+# Where each pack's items stand on its item-menu backdrop, as a share of its height from the
+# bottom (the backdrops are 12.8 units high): boats a little into the sea below the horizon at
+# -1.9, landmarks on the river bank at -4.15, vehicles on the road below the kerb at -4.15,
+# animals and dinosaurs on the near hills. The space pack floats where it was laid out.
+GROUND_LINES = {"ships": (6.4 - 2.6) / 12.8, "Sights": (6.4 - 4.15) / 12.8, "vehicles": (6.4 - 4.75) / 12.8,
+                "animals": (6.4 - 3.7) / 12.8, "dinosaurs": (6.4 - 3.7) / 12.8}
 
 
 def catalogue():
-    doc = {"$type": "Data", "_packIcoFolder": "Sprites/PacksIcons", "_carData": "CarsData", "_packDatas": [
-        {"nameID": p, "_itemsIconsAtlas": p, "_bgName": p, "_items": [{"name": str(i)} for i in range(6)]}
-        for p in PACKS]}
+    packs = []
+    for p in PACKS:
+        pack = {"nameID": p, "_itemsIconsAtlas": p, "_bgName": p, "_items": [{"name": str(i)} for i in range(6)]}
+        if p in GROUND_LINES:
+            pack["_groundLine"] = round(GROUND_LINES[p], 4)
+        packs.append(pack)
+    doc = {"$type": "Data", "_packIcoFolder": "Sprites/PacksIcons", "_carData": "CarsData", "_packDatas": packs}
     write("Data", doc)
 
 
@@ -491,7 +510,7 @@ def main():
     tracking_view()
     # Pack cards are drawn 320 pixels wide and shown larger, big enough for a small finger.
     menu_button_template("Prefabs/UI/PackBtn", (440, 440), 1.35)
-    menu_button_template("Prefabs/UI/ItemBtn", (384, 384))
+    menu_button_template("Prefabs/UI/ItemBtn", (384, 384), stand=True)
     extra_garage()
     packs_scene()
     items_scene()
