@@ -176,7 +176,9 @@ void GameSceneController::OpenPrizeScene() { engine::Scenes::Load(SceneNames::Pr
 
 void GameSceneController::OnEndGame() {
     if (engine::Button* b = _closeBtn.Get()) b->GetSceneObject().SetActive(false);
-    AudioController::PlaySound(_finishSound, 1);
+    // The picture's own sound (a horn, a roar) when it has one, else the scene's fanfare.
+    ItemObj* item = _item.Get();
+    AudioController::PlaySound(item && item->_finishSound ? item->_finishSound : _finishSound, 1);
     for (auto& a : _itemAnim)
         if (Animation::IItemAnim* anim = a.Get()) anim->Play();
     if (BalloonsControler* b = _baloons.Get()) b->Play();

@@ -29,6 +29,7 @@ void ItemObj::Fields(engine::FieldVisitor& v) {
     engine::Field(v, "_focusController", _focusController);
     engine::Field(v, "_fullNameTakePartSound", _fullNameTakePartSound);
     engine::Field(v, "_fullNameMoveBackPart", _fullNameMoveBackPart);
+    engine::Field(v, "_finishSound", _finishSound);
 }
 
 std::vector<ItemPart*> ItemObj::Parts() const { return engine::Alive(_parts); }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/audio_clip.h"
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "engine/core/object.h"
@@ -42,6 +43,8 @@ public:
     engine::Ref<Focused::FocusController> _focusController;
     std::string _fullNameTakePartSound;
     std::string _fullNameMoveBackPart;
+    // The item's own sound when it is finished (a horn, a roar); none: the scene's.
+    std::shared_ptr<engine::AudioClip> _finishSound;
     std::vector<engine::Ref<FinishPartZone>> _finishZones;
     engine::Event<> OnEndGame;
 

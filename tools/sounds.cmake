@@ -9,6 +9,7 @@ add_library(sound_synth STATIC
   ${_sounds_dir}/synth.cpp
   ${_sounds_dir}/sound_files.cpp
   ${_sounds_dir}/effects.cpp
+  ${_sounds_dir}/item_sounds.cpp
   ${_sounds_dir}/music.cpp
   ${_sounds_dir}/catalogue.cpp
 )
@@ -31,9 +32,40 @@ set(CONSTRUCTOR_SOUND_FILES
   "Sounds/win.wav"
   "Sounds/beep.wav"
   "Sounds/button_click.wav"
+  "Sounds/Items/ship_horn.wav"
+  "Sounds/Items/ship_bell.wav"
+  "Sounds/Items/sonar.wav"
+  "Sounds/Items/siren.wav"
+  "Sounds/Items/car_horn.wav"
+  "Sounds/Items/engine_chug.wav"
+  "Sounds/Items/steam_whistle.wav"
+  "Sounds/Items/plane.wav"
+  "Sounds/Items/rotor.wav"
+  "Sounds/Items/meow.wav"
+  "Sounds/Items/trumpet.wav"
+  "Sounds/Items/lion_roar.wav"
+  "Sounds/Items/dino_roar.wav"
+  "Sounds/Items/chirp.wav"
+  "Sounds/Items/hoot.wav"
+  "Sounds/Items/boing.wav"
+  "Sounds/Items/rocket.wav"
+  "Sounds/Items/saucer.wav"
+  "Sounds/Items/bleeps.wav"
+  "Sounds/Items/big_bell.wav"
+  "Sounds/Items/windmill.wav"
+  "Sounds/Items/mystic.wav"
   "Sounds/Music/menus.ogg"
   "Sounds/Music/game.ogg"
   "Sounds/Music/garage.ogg"
+  "Sounds/Music/menus2.ogg"
+  "Sounds/Music/menus3.ogg"
+  "Sounds/Music/menus4.ogg"
+  "Sounds/Music/game2.ogg"
+  "Sounds/Music/game3.ogg"
+  "Sounds/Music/game4.ogg"
+  "Sounds/Music/garage2.ogg"
+  "Sounds/Music/garage3.ogg"
+  "Sounds/Music/garage4.ogg"
   "Android Native Audio/btn.ogg"
 )
 list(TRANSFORM CONSTRUCTOR_SOUND_FILES PREPEND "${CONSTRUCTOR_RESOURCES_DIR}/" OUTPUT_VARIABLE _sound_outputs)

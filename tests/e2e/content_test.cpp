@@ -8,6 +8,8 @@
 #include <tuple>
 
 #include "ads/banner_controller.h"
+#include "audio/audio_controller.h"
+#include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
 #include "engine/render/screen.h"
 #include "engine/render/sprite_renderer.h"
@@ -152,9 +154,15 @@ TEST_P(Content, EveryItemScattersOnScreenClearOfTheBannerAndIsSolvedByDragging) 
             ExpectScatteredInReach(item);
             for (ItemPart* p : item->Parts()) EXPECT_FALSE(p->IsFinish()) << p->GetSceneObject().Name();
 
+            // Every picture has a sound of its own for its finish, and that is the one heard.
+            ASSERT_TRUE(item->_finishSound) << "no finish sound of its own";
             Solve(game, item);
             for (ItemPart* p : item->Parts()) EXPECT_TRUE(p->IsFinish()) << p->GetSceneObject().Name();
             ExpectPictureInReach(item);
+            bool heard = false;
+            if (engine::SceneObject* sound = AudioController::_gameObject.Get())
+                for (engine::AudioSource* a : sound->GetComponents<engine::AudioSource>()) heard |= a->Clip() == item->_finishSound;
+            EXPECT_TRUE(heard) << "the item's finish sound was not played";
             game.runner.RunFor(1.0f);
             // The finish counts once toward the prize.
             EXPECT_EQ(player.CountPrize(), 1);

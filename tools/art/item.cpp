@@ -596,6 +596,7 @@ BuiltItem BuildItem(const ItemSource& src, const PictureIndex& pictures) {
                              {"_focusController", ":FocusController"},
                              {"_fullNameTakePartSound", "Sounds/part_taken.wav"},
                              {"_fullNameMoveBackPart", "Sounds/part_back.wav"}});
+        if (!src.finishSound.empty()) rootComps.back()["_finishSound"] = src.finishSound;
         rootComps.push_back({{"type", "FocusController"}});
     }
     Json finishComps = Json::array();

@@ -353,8 +353,10 @@ ItemSource ParseItem(const Json& doc, const std::string& file, const std::string
     item.pack = pack;
     item.key = key;
     if (!doc.is_object()) Fail(file, "an item source is a JSON object");
-    CheckKeys(doc, {"title", "outline", "palette", "parts", "decor", "zones", "finish", "iconBackground"}, file);
+    CheckKeys(doc, {"title", "outline", "palette", "parts", "decor", "zones", "finish", "iconBackground", "finishSound"},
+              file);
     if (doc.contains("title")) item.title = String(doc["title"], file, "\"title\"");
+    if (doc.contains("finishSound")) item.finishSound = String(doc["finishSound"], file, "\"finishSound\"");
     item.palette = ReadPalette(doc, file);
     item.defaults.palette = &item.palette;
     item.defaults = ReadOutline(doc, item.defaults, file);

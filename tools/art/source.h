@@ -64,6 +64,7 @@ struct ItemSource {
     std::vector<ZoneSource> zones;
     std::vector<Shape> iconBackground;
     Json finish = Json::object();
+    std::string finishSound;  // a store path: the item's own sound when it is finished, or none
 };
 
 // `pack` and `key` come from the file's place: items/<pack>/<key>.json.

@@ -94,7 +94,10 @@ def camera(color):
 
 
 def music(track):
-    return obj("Music", [{"type": "ListMusic", "_data": {"_audioClips": [track], "_countRepeatedBeforeNext": 0}}])
+    # Each scene's playlist: its first song and three more, about four minutes in all, so that a
+    # day of play does not repeat one loop; every new start of the playlist moves on a song.
+    tracks = [track] + [f"{track}{k}" for k in (2, 3, 4)]
+    return obj("Music", [{"type": "ListMusic", "_data": {"_audioClips": tracks, "_countRepeatedBeforeNext": 0}}])
 
 
 # The maker's toy car game, which the house banner shows until the catalogue has its own.

@@ -39,9 +39,42 @@ Mono Beep();
 Mono ButtonClick();
 Mono NativeClick();
 
+// The finish of each picture (mono effects, levelled like the others).
+Mono ShipHorn();
+Mono ShipBell();
+Mono SonarPing();
+Mono Siren();
+Mono CarHorn();
+Mono EngineChug();
+Mono SteamWhistle();
+Mono PlaneBuzz();
+Mono Rotor();
+Mono Meow();
+Mono Trumpet();
+Mono LionRoar();
+Mono DinoRoar();
+Mono Chirp();
+Mono Hoot();
+Mono Boing();
+Mono RocketLaunch();
+Mono Saucer();
+Mono Bleeps();
+Mono BigBell();
+Mono Windmill();
+Mono Mystic();
+
 // Music (stereo loops).
 Stereo MenusMusic();
 Stereo GameMusic();
 Stereo GarageMusic();
+Stereo MenusSong2();
+Stereo MenusSong3();
+Stereo MenusSong4();
+Stereo GameSong2();
+Stereo GameSong3();
+Stereo GameSong4();
+Stereo GarageSong2();
+Stereo GarageSong3();
+Stereo GarageSong4();
 
 }  // namespace sounds

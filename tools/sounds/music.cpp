@@ -282,6 +282,198 @@ void PlayPad(Band& band, Part& part, const Voice& v, const std::vector<ChordSpan
     }
 }
 
+
+// --- more songs, written by rule -------------------------------------------------------------
+//
+// A day of play should not hear one loop all day, so every scene's playlist carries a few more
+// songs. They are written by simple rules from a seed: a form of eight-bar phrases (A A' B A'),
+// common chord changes, and a tune that steps through the scale, lands on chord tones on the
+// strong beats and ends each phrase on a long note, the last on the home note, followed by the
+// breath bar that every loop of the game ends with.
+
+struct Style {
+    uint64_t seed;
+    int tonic;        // MIDI of the home note of the tune, about C5
+    double bpm;
+    int beatsPerBar;  // 4, or 3 for a waltz
+    enum class Band { Dreamy, Bouncy, Waltz } band;
+    int lead;         // which voice sings the tune (0, 1 or 2 of the band's)
+};
+
+const int kMajor[] = {0, 2, 4, 5, 7, 9, 11};
+
+// Scale degree (0-based, may run past an octave) to MIDI.
+int DegreeMidi(int tonic, int degree) {
+    int octave = degree >= 0 ? degree / 7 : (degree - 6) / 7;
+    return tonic + 12 * octave + kMajor[degree - 7 * octave];
+}
+
+Chord DegreeChord(int tonic, int degree) {
+    Chord c;
+    c.root = (tonic + kMajor[degree % 7]) % 12;
+    c.minor = degree == 1 || degree == 2 || degree == 5;
+    return c;
+}
+
+// Beats of the notes in a bar; the last bars of phrases hold a long note.
+std::vector<double> BarRhythm(Rng& rng, int beats, bool phraseEnd) {
+    static const std::vector<std::vector<double>> four = {{1, 1, 1, 1}, {1, 1, 2},     {2, 1, 1},  {.5, .5, 1, 2},
+                                                          {1.5, .5, 1, 1}, {1, .5, .5, 2}, {.5, .5, .5, .5, 1, 1}};
+    static const std::vector<std::vector<double>> three = {{1, 1, 1}, {2, 1}, {1, 2}, {1.5, .5, 1}, {.5, .5, 1, 1}};
+    if (phraseEnd) return beats == 4 ? std::vector<double>{2, -2} : std::vector<double>{2, -1};
+    const auto& set = beats == 4 ? four : three;
+    return set[size_t(rng.Uniform() * float(set.size())) % set.size()];
+}
+
+struct Phrase {
+    std::vector<int> chords;  // scale degrees, one a bar
+    std::vector<Note> notes;  // beats from the phrase start
+};
+
+// A tune over the chords: strong beats on chord tones near the last note, steps between.
+std::vector<Note> WriteTune(Rng& rng, const Style& st, const std::vector<int>& chords, int endDegree, int& last) {
+    std::vector<Note> out;
+    const int lo = -1, hi = 9;  // scale degrees the tune keeps to
+    for (size_t bar = 0; bar < chords.size(); ++bar) {
+        const bool end = bar == 3 || bar + 1 == chords.size();
+        std::vector<double> rhythm = BarRhythm(rng, st.beatsPerBar, end);
+        double beat = double(bar) * st.beatsPerBar;
+        for (size_t k = 0; k < rhythm.size(); ++k) {
+            double len = rhythm[k];
+            if (len < 0) {
+                out.push_back({beat, -len, -1});
+                beat -= len;
+                continue;
+            }
+            const bool strong = k == 0 || len >= 1.5;
+            int next;
+            if (end && bar + 1 == chords.size()) {
+                next = endDegree;
+            } else if (strong) {
+                // The chord tone (root, third or fifth, any octave) nearest the last note.
+                int root = chords[bar] % 7, best = last, dist = 99;
+                for (int d = lo; d <= hi; ++d) {
+                    int rel = ((d - root) % 7 + 7) % 7;
+                    if (rel != 0 && rel != 2 && rel != 4) continue;
+                    int dd = std::abs(d - last) + (d == last ? 1 : 0);
+                    if (dd < dist || (dd == dist && rng.Uniform() < 0.5f)) dist = dd, best = d;
+                }
+                next = best;
+            } else {
+                int step = rng.Uniform() < 0.75f ? 1 : 2;
+                int dir = rng.Uniform() < 0.5f ? -1 : 1;
+                if (last + dir * step < lo || last + dir * step > hi) dir = -dir;
+                next = last + dir * step;
+            }
+            out.push_back({beat, len, DegreeMidi(st.tonic, next)});
+            last = next;
+            beat += len;
+        }
+    }
+    return out;
+}
+
+Stereo Composed(const Style& st) {
+    Rng rng(st.seed);
+    const int beats = st.beatsPerBar;
+    // Two kinds of eight-bar changes: the A phrase home to home, the B phrase away and back
+    // to the dominant.
+    static const std::vector<std::vector<int>> aChanges = {
+        {0, 5, 3, 4, 0, 3, 4, 0}, {0, 3, 4, 0, 5, 3, 1, 4}, {0, 4, 5, 3, 0, 3, 4, 0}, {0, 0, 3, 4, 5, 1, 4, 0}};
+    static const std::vector<std::vector<int>> bChanges = {
+        {3, 0, 3, 4, 5, 3, 1, 4}, {5, 3, 0, 4, 5, 1, 3, 4}, {3, 4, 2, 5, 1, 4, 0, 4}};
+    std::vector<int> a = aChanges[size_t(rng.Uniform() * 4) % 4];
+    std::vector<int> b = bChanges[size_t(rng.Uniform() * 3) % 3];
+    int last = 2;
+    auto tuneA = WriteTune(rng, st, a, 4, last);   // ends open, on the fifth
+    auto tuneA2 = WriteTune(rng, st, a, 0, last);  // ends at home
+    // A' keeps the first four bars of A.
+    for (auto& n : tuneA2) if (n.beat < 4.0 * beats) n.midi = -2;
+    auto tuneB = WriteTune(rng, st, b, 4, last);
+    std::vector<Note> tune;
+    std::vector<int> chordDegrees;
+    auto add = [&](const std::vector<Note>& part, const std::vector<int>& ch, double at) {
+        for (const Note& n : part) tune.push_back({n.beat + at, n.beats, n.midi});
+        chordDegrees.insert(chordDegrees.end(), ch.begin(), ch.end());
+    };
+    const double phrase = 8.0 * beats;
+    add(tuneA, a, 0);
+    std::vector<Note> a2;
+    for (const Note& n : tuneA) if (n.beat < 4.0 * beats) a2.push_back(n);
+    for (const Note& n : tuneA2) if (n.midi != -2) a2.push_back(n);
+    add(a2, a, phrase);
+    add(tuneB, b, 2 * phrase);
+    add(a2, a, 3 * phrase);
+    // A waltz goes round its second half once more, to be as long as the others.
+    if (beats == 3) {
+        add(tuneB, b, 4 * phrase);
+        add(a2, a, 5 * phrase);
+    }
+    const int bars = int(chordDegrees.size());
+    // The breath: the last bar the tune rests and the band thins out.
+    chordDegrees.push_back(0);
+    const int total = bars + 1;
+    const double end = double(total) * beats;
+
+    Band band(st.bpm, beats, total);
+    std::vector<ChordSpan> chords;
+    for (int k = 0; k < total; ++k) chords.push_back({double(k) * beats, double(beats), DegreeChord(st.tonic, chordDegrees[size_t(k)])});
+
+    auto leadVoice = [&]() {
+        switch (st.band) {
+            case Style::Band::Dreamy: return st.lead == 0 ? MusicBox() : st.lead == 1 ? Glockenspiel() : Harp();
+            case Style::Band::Bouncy: return st.lead == 0 ? Marimba() : st.lead == 1 ? MusicBox() : Glockenspiel();
+            case Style::Band::Waltz: return st.lead == 0 ? Whistle() : st.lead == 1 ? Glockenspiel() : MusicBox();
+        }
+        return MusicBox();
+    };
+    Part& lead = band.NewPart(0.05f, 0.3f);
+    PlayTune(band, lead, leadVoice(), tune, st.band == Style::Band::Waltz && st.lead == 0 ? 0.6f : 0.8f);
+    // The third time round a second voice doubles the tune an octave down, for colour.
+    Part& echo = band.NewPart(-0.4f, 0.3f);
+    PlayTune(band, echo, st.band == Style::Band::Bouncy ? Marimba() : Harp(), tune, 0.22f, -12, 2 * phrase, 3 * phrase);
+
+    Part& pad = band.NewPart(0.0f, 0.45f);
+    PlayPad(band, pad, Pad(6), chords, st.band == Style::Band::Dreamy ? 0.1f : 0.06f, 55, 1.5);
+
+    Part& bass = band.NewPart(0.0f, 0.08f);
+    Part& comp = band.NewPart(-0.3f, 0.35f);
+    for (size_t k = 0; k < chords.size(); ++k) {
+        const ChordSpan& span = chords[k];
+        const bool breath = span.beat >= end - beats;
+        const int root = NoteAtOrAbove(span.chord.root, st.band == Style::Band::Bouncy ? 40 : 36);
+        const auto tones = span.chord.Tones();
+        switch (st.band) {
+            case Style::Band::Dreamy: {
+                band.Play(bass, SoftBass(0.3, 0.55f), span.beat, root, breath ? 1.5 : 1.8, 0.5f);
+                if (!breath) band.Play(bass, SoftBass(0.3, 0.55f), span.beat + 2, root + 7, 1.8, 0.4f);
+                const int pattern[] = {0, 1, 2, 1, 0, 1, 2, 1};
+                for (double b2 = 0; b2 < span.beats - 1e-9 && !breath; b2 += 0.5) {
+                    int idx = pattern[int(std::lround(b2 * 2)) % 8];
+                    band.Play(comp, Harp(), span.beat + b2, NoteAtOrAbove(tones[size_t(idx)], 60), 0.5,
+                              std::fmod(b2, 1.0) == 0 ? 0.3f : 0.22f);
+                }
+                break;
+            }
+            case Style::Band::Bouncy: {
+                const int steps[] = {root, root + 7, root + 12, root + 7};
+                for (int q = 0; q < (breath ? 1 : 4); ++q)
+                    band.Play(bass, SoftBass(0.15, 0.3f), span.beat + q, steps[q], 0.7, q == 0 ? 0.55f : 0.42f);
+                for (int q = 0; q < 4 && !breath; ++q)
+                    for (int pc : tones) band.Play(comp, Marimba(), span.beat + q + 0.5, NoteAtOrAbove(pc, 62), 0.3, 0.09f);
+                break;
+            }
+            case Style::Band::Waltz: {
+                band.Play(bass, SoftBass(0.2, 0.45f), span.beat, k % 2 ? root + 7 : root, 0.8, 0.55f);
+                for (int b2 = 1; b2 < (breath ? 1 : 3); ++b2)
+                    for (int pc : tones) band.Play(comp, Organ(), span.beat + b2, NoteAtOrAbove(pc, 58), 0.35, 0.1f);
+                break;
+            }
+        }
+    }
+    return band.Mixdown(0.28f);
+}
+
 }  // namespace
 
 // Menus: a dreamy music box over a harp and a soft pad, C major, 92 beats a minute.
@@ -435,5 +627,16 @@ Stereo GarageMusic() {
     PlayPad(band, pad, Pad(6), chords, 0.05f, 53, 1.5);
     return band.Mixdown(0.25f);
 }
+
+// The further songs of each scene's playlist.
+Stereo MenusSong2() { return Composed({201, 72, 88, 4, Style::Band::Dreamy, 1}); }   // C major, glockenspiel
+Stereo MenusSong3() { return Composed({202, 77, 96, 4, Style::Band::Dreamy, 2}); }   // F major, harp
+Stereo MenusSong4() { return Composed({203, 74, 84, 4, Style::Band::Dreamy, 0}); }   // D major, music box
+Stereo GameSong2() { return Composed({301, 74, 112, 4, Style::Band::Bouncy, 0}); }   // D major, marimba
+Stereo GameSong3() { return Composed({302, 72, 104, 4, Style::Band::Bouncy, 1}); }   // C major, music box
+Stereo GameSong4() { return Composed({303, 69, 116, 4, Style::Band::Bouncy, 2}); }   // A major, glockenspiel
+Stereo GarageSong2() { return Composed({401, 74, 138, 3, Style::Band::Waltz, 0}); }  // D major, whistle
+Stereo GarageSong3() { return Composed({402, 70, 126, 3, Style::Band::Waltz, 1}); }  // Bb major, glockenspiel
+Stereo GarageSong4() { return Composed({403, 72, 132, 3, Style::Band::Waltz, 2}); }  // C major, music box
 
 }  // namespace sounds
