@@ -51,10 +51,27 @@ public:
         }
     }
 
-    // The best short-side fit; the box goes to the corner of its free rectangle nearest `toward`.
-    bool Place(engine::Vector2 size, engine::Vector2 toward, engine::Rect& placed) const {
+    // Tight: the best short-side fit, the box at the corner of its free rectangle nearest
+    // `toward`. Near: the place nearest `toward` that any free rectangle offers.
+    bool Place(engine::Vector2 size, engine::Vector2 toward, Placement how, engine::Rect& placed) const {
         float bestShort = INFINITY, bestLong = INFINITY;
         bool found = false;
+        if (how == Placement::Near) {
+            float best = INFINITY;
+            for (const engine::Rect& f : _free) {
+                if (f.width < size.x - kEps || f.height < size.y - kEps) continue;
+                float x = std::clamp(toward.x - size.x * 0.5f, f.xMin(), f.xMax() - size.x);
+                float y = std::clamp(toward.y - size.y * 0.5f, f.yMin(), f.yMax() - size.y);
+                float dx = x + size.x * 0.5f - toward.x, dy = y + size.y * 0.5f - toward.y;
+                float d = dx * dx + dy * dy;
+                if (d < best - kEps) {
+                    best = d;
+                    placed = {x, y, size.x, size.y};
+                    found = true;
+                }
+            }
+            return found;
+        }
         for (const engine::Rect& f : _free) {
             if (f.width < size.x - kEps || f.height < size.y - kEps) continue;
             float dw = f.width - size.x, dh = f.height - size.y;
@@ -122,7 +139,7 @@ engine::Rect ToWorld(const engine::Rect& v, engine::Vector2 camera, float ortho,
 }
 
 Packing Pack(const std::vector<engine::Vector2>& sizes, const std::vector<size_t>& order, const engine::Rect& area,
-             const std::vector<engine::Rect>& blocks, float pad, engine::Vector2 toward) {
+             const std::vector<engine::Rect>& blocks, float pad, engine::Vector2 toward, Placement placement) {
     Packing out;
     out.slots.assign(sizes.size(), {});
     FreeSpace space(area);
@@ -130,7 +147,7 @@ Packing Pack(const std::vector<engine::Vector2>& sizes, const std::vector<size_t
     for (size_t i : order) {
         if (i >= sizes.size()) return out;
         engine::Rect slot;
-        if (!space.Place({sizes[i].x + 2 * pad, sizes[i].y + 2 * pad}, toward, slot)) return out;
+        if (!space.Place({sizes[i].x + 2 * pad, sizes[i].y + 2 * pad}, toward, placement, slot)) return out;
         out.slots[i] = slot;
         space.Occupy(slot);
     }
@@ -184,13 +201,13 @@ Fit FitScene(const Scene& s, const std::vector<size_t>& order) {
     Frame f = FrameFor(s, fit.orthographicSize);
     const std::vector<engine::Vector2> sizes = Scaled(s.parts, fit.scale);
     const float pad0 = kPartGap * 2 * fit.orthographicSize;
-    auto widest = [&](const std::vector<size_t>& o, Packing& best) {
+    auto widest = [&](const std::vector<size_t>& o, Placement how, Packing& best) {
         float lo = 0, hi = 0.1f * 2 * fit.orthographicSize;
-        best = Pack(sizes, o, f.area, f.blocks, pad0, toward);
+        best = Pack(sizes, o, f.area, f.blocks, pad0, toward, how);
         if (!best.ok) return -1.0f;
         for (int i = 0; i < 8; ++i) {
             float mid = (lo + hi) * 0.5f;
-            Packing p = Pack(sizes, o, f.area, f.blocks, pad0 + mid, toward);
+            Packing p = Pack(sizes, o, f.area, f.blocks, pad0 + mid, toward, how);
             if (p.ok) {
                 lo = mid;
                 best = p;
@@ -200,12 +217,25 @@ Fit FitScene(const Scene& s, const std::vector<size_t>& order) {
         }
         return lo;
     };
-    Packing mine, sorted;
-    float gapMine = order.size() == s.parts.size() ? widest(order, mine) : -1.0f;
-    float gapSorted = widest(largest, sorted);
-    const bool useMine = gapMine >= 0 && gapMine >= 0.75f * gapSorted;
-    const Packing& chosen = useMine ? mine : sorted;
-    const float gap = useMine ? gapMine : gapSorted;
+    // Ringed round the picture in the given order if that leaves them roomy enough, else the
+    // tightest packing, which always fits when the search above found a fit.
+    struct Candidate {
+        Packing packing;
+        float gap = -1;
+    };
+    Candidate near, nearLargest, tight;
+    if (order.size() == s.parts.size()) near.gap = widest(order, Placement::Near, near.packing);
+    nearLargest.gap = widest(largest, Placement::Near, nearLargest.packing);
+    tight.gap = widest(largest, Placement::Tight, tight.packing);
+    const float best = std::max({near.gap, nearLargest.gap, tight.gap});
+    const Candidate* pick = &tight;
+    if (near.gap >= 0 && near.gap >= 0.5f * best) {
+        pick = &near;
+    } else if (nearLargest.gap >= 0 && nearLargest.gap >= 0.5f * best) {
+        pick = &nearLargest;
+    }
+    const Packing& chosen = pick->packing;
+    const float gap = pick->gap;
     fit.ok = fit.ok && chosen.ok;
     fit.zones.clear();
     for (size_t i = 0; i < s.parts.size(); ++i) {

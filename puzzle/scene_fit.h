@@ -24,11 +24,16 @@ struct Packing {
     std::vector<engine::Rect> slots;  // one per box, in the order of the sizes given
 };
 
+// How a box picks its free place: Tight takes the free space it fills best (packs the most);
+// Near takes the free place closest to `toward`, so that the parts ring the picture.
+enum class Placement { Tight, Near };
+
 // Packs boxes of the given sizes, taken in `order`, into `area` without overlapping each other
-// or any of `blocks`; every slot is its box grown by `pad` on each side. Boxes go to the free
-// corner nearest `toward`, so that the parts gather around the picture.
+// or any of `blocks`; every slot is its box grown by `pad` on each side. With Tight a box goes
+// to the corner of its free space nearest `toward`.
 Packing Pack(const std::vector<engine::Vector2>& sizes, const std::vector<size_t>& order, const engine::Rect& area,
-             const std::vector<engine::Rect>& blocks, float pad, engine::Vector2 toward);
+             const std::vector<engine::Rect>& blocks, float pad, engine::Vector2 toward,
+             Placement placement = Placement::Tight);
 
 struct Scene {
     engine::Rect picture;                      // the finished picture, in world units

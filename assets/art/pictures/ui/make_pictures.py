@@ -922,11 +922,11 @@ def menu_background():
     r0, bw = 10.9, 0.34
     for i, c in enumerate(bands):
         shapes.append(shape({"ring": [0, -6.2, n(r0 - i * bw), n(r0 - (i + 1) * bw)]}, fill=c, stroke=False, opacity=0.8))
-    shapes += sun(-8.2, 3.7, 0.95)
-    for cx, cy, s in ((-11.6, 4.8, 0.9), (-4.4, 4.3, 0.75), (4.2, 4.6, 1.0), (10.4, 3.6, 1.05), (12.8, 5.4, 0.6)):
+    shapes += sun(-5.6, 3.9, 0.95)  # whole on a 4:3 screen too
+    for cx, cy, s in ((-11.6, 4.8, 0.9), (-2.7, 4.4, 0.75), (4.2, 4.6, 1.0), (10.4, 3.6, 1.05), (12.8, 5.4, 0.6)):
         shapes += cloud(cx, cy, s, shade="#DDF1FD", stroke={"color": "#8ECDF0", "width": 0.05}, flip=cx > 0)
     # Two balloons far away on the right.
-    for bx, by, c, cd in ((8.0, 2.0, "#FF6B7A", "#D9364C"), (8.9, 2.7, "#FFD84D", "#F2A51F")):
+    for bx, by, c, cd in ((6.4, 2.0, "#FF6B7A", "#D9364C"), (7.3, 2.7, "#FFD84D", "#F2A51F")):
         shapes += [path("M %s %s C %s %s %s %s %s %s" % (n(bx), n(by - 0.42), n(bx - 0.1), n(by - 0.8), n(bx + 0.1), n(by - 1.0), n(bx), n(by - 1.4)),
                         stroke={"color": "#6B6480", "width": 0.03}),
                    ellipse(bx, by, 0.32, 0.4, fill=rad(bx - 0.1, by + 0.15, 0.5, (0, mix(c, WHITE, 0.4)), (1, cd)), stroke={"width": 0.045}),
@@ -956,7 +956,7 @@ def menu_background():
 def bg_ships():
     horizon = -1.9
     shapes = [sky((0, "#5EC4F5"), (0.42, "#A6E0FA"), (0.62, "#DDF4FF"), top=BG_H / 2, bottom=horizon)]
-    shapes += sun(7.6, 3.6, 0.9)
+    shapes += sun(5.9, 3.6, 0.9)  # whole on a 4:3 screen too
     for cx, cy, s in ((-11.4, 4.6, 0.85), (-5.6, 4.0, 0.7), (1.6, 4.9, 0.8), (11.6, 3.2, 0.95)):
         shapes += cloud(cx, cy, s, shade="#DDF1FD", stroke={"color": "#8ECDF0", "width": 0.05}, flip=cx > 0)
     # A small island with a palm and a lighthouse far away on the left, a sail on the right.
@@ -1140,8 +1140,8 @@ def house(x, base, w, h, wall, roof, door="#8A5A3C", st=None, rnd=None):
 def bg_vehicles():
     rnd = random.Random(5)
     shapes = [sky((0, "#5EC4F5"), (0.45, "#A9E1FA"), (0.7, "#E3F7FF"))]
-    shapes += sun(-7.8, 4.0, 0.85)
-    for cx, cy, s in ((-11.8, 4.9, 0.8), (-3.2, 4.4, 0.75), (3.6, 5.0, 0.9), (10.2, 3.9, 1.0)):
+    shapes += sun(-4.9, 3.9, 0.85)  # whole on a 4:3 screen too, clear of the button home
+    for cx, cy, s in ((-11.8, 4.9, 0.8), (-1.6, 4.6, 0.75), (3.6, 5.0, 0.9), (10.2, 3.9, 1.0)):
         shapes += cloud(cx, cy, s, shade="#DDF1FD", stroke={"color": "#8ECDF0", "width": 0.05}, flip=cx > 0)
     far = bumps(-2.6, (-10, 1.1, 2.5), (-4, 0.6, 2.5), (3, 0.8, 2.8), (9.5, 1.2, 2.6))
     shapes.append(hill(far, fill=lin(0, -1.2, 0, -3, (0, "#A8E39A"), (1, "#8ED38A")), stroke={"color": "#6FB572", "width": 0.05}))
@@ -1203,7 +1203,7 @@ def acacia(x, y, s, crown="#7FB24A", crown_dark="#5E8F34", trunk="#8A5A3C"):
 def bg_animals():
     rnd = random.Random(9)
     shapes = [sky((0, "#6CC8F2"), (0.45, "#B7E4F5"), (0.72, "#FFF1C9"))]
-    shapes += sun(6.6, 3.4, 1.2, core="#FFE98A", edge="#FFB02E")
+    shapes += sun(5.6, 3.4, 1.2, core="#FFE98A", edge="#FFB02E")  # whole on a 4:3 screen too
     for cx, cy, s in ((-10.8, 4.6, 0.8), (-3.8, 5.1, 0.65), (11.2, 4.8, 0.7)):
         shapes += cloud(cx, cy, s, shade="#F2EEDD", stroke={"color": "#B9D9E8", "width": 0.05}, flip=cx > 0)
     # A far mountain with snow on the left.
