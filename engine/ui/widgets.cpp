@@ -3,6 +3,7 @@
 #include "engine/data/component_registry.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/cover_screen.h"
+#include "engine/ui/fit_in_parent.h"
 #include "engine/ui/scroll_view.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/toggle.h"
@@ -14,6 +15,7 @@ void RegisterWidgetComponents() {
     ComponentRegistry::Register<Slider>("Slider");
     ComponentRegistry::Register<ScrollView>("ScrollRect");
     ComponentRegistry::Register<CoverScreen>("CoverScreen");
+    ComponentRegistry::Register<FitInParent>("FitInParent");
 }
 
 Vector2 ScreenPointToLocal(const Transform& space, Vector2 screen) {

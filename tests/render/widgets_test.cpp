@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/ui/cover_screen.h"
+#include "engine/ui/fit_in_parent.h"
 #include <vector>
 
 #include "engine/backend/backend.h"
@@ -574,6 +575,10 @@ TEST(CanvasScalerExpand, FitsTheReferenceAndTurnsForPortrait) {
     EXPECT_FLOAT_EQ(CoverScreen::CoverFactor({27, 12.8f}, {45.5f, 12.8f}), 45.5f / 27);
     EXPECT_FLOAT_EQ(CoverScreen::CoverFactor({27, 12.8f}, {20, 12.8f}), 1);
     EXPECT_FLOAT_EQ(CoverScreen::CoverFactor({27, 12.8f}, {14, 30}), 30 / 12.8f);
+    // A window's panel keeps its size where it fits, and shrinks to fit a narrow canvas.
+    EXPECT_FLOAT_EQ(FitInParent::FitFactor({1280, 920}, {2276, 1280}, 60), 1);
+    EXPECT_FLOAT_EQ(FitInParent::FitFactor({1280, 920}, {1280, 2276}, 60), 1160.0f / 1280);
+    EXPECT_FLOAT_EQ(FitInParent::FitFactor({1280, 920}, {1920, 900}, 60), 780.0f / 920);
 }
 
 }  // namespace

@@ -136,7 +136,8 @@ def scene(objects):
 def window_frame(name, component, panel_size, panel_children):
     """A full-screen tint that takes every tap, with a panel in the middle."""
     return obj(name, [image("Sprites/UI/tint", TINT)] + [component], [
-        obj("Panel", [image("Sprites/UI/panel", kind=1)], panel_children,
+        # Scaled down to stay whole, close button and all, on a narrow screen.
+        obj("Panel", [image("Sprites/UI/panel", kind=1), {"type": "FitInParent", "margin": 60}], panel_children,
             rect(size=panel_size)),
     ], stretch())
 
