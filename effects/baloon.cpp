@@ -20,6 +20,7 @@ void Baloon::Fields(engine::FieldVisitor& v) {
     engine::Field(v, "amplitudaMax", amplitudaMax);
     engine::Field(v, "_baloon", _baloon);
     engine::Field(v, "_radius", _radius);
+    engine::Field(v, "_drawnHalfHeight", _drawnHalfHeight);
 }
 
 void Baloon::Ini(const std::shared_ptr<engine::Sprite>& sprite, const std::vector<engine::Color>& colors,
@@ -36,8 +37,14 @@ void Baloon::Ini(const std::shared_ptr<engine::Sprite>& sprite, const std::vecto
         engine::Log::Warning("Balloon '", Name(), "' found no main camera; it starts at the origin");
     }
     _speed = engine::Random::Range(_minSpeed, _maxSpeed);
+    const float k = _drawnHalfHeight > 0 && heightHaf > _drawnHalfHeight ? heightHaf / _drawnHalfHeight : 1.0f;
 
     engine::Transform& tr = GetTransform();
+    if (k != 1.0f) {
+        tr.SetLocalScale(tr.LocalScale() * k);
+        _speed *= k;
+        _radius *= k;
+    }
     const float pivotY = sprite ? sprite->Pivot().y : 0.0f;
     const float ppu = sprite && sprite->PixelsPerUnit() > 0 ? sprite->PixelsPerUnit() : 100.0f;
     engine::Vector3 p = tr.Position();
@@ -46,8 +53,8 @@ void Baloon::Ini(const std::shared_ptr<engine::Sprite>& sprite, const std::vecto
     p.y = -heightHaf - pivotY * tr.LocalScale().x / ppu;
     tr.SetPosition(p);
 
-    _heightBaloon = sprite ? sprite->GetRect().height / 100.0f : 0.0f;
-    amplituda = engine::Random::Range(amplitudaMin, amplitudaMax);
+    _heightBaloon = (sprite ? sprite->GetRect().height / 100.0f : 0.0f) * k;
+    amplituda = engine::Random::Range(amplitudaMin, amplitudaMax) * k;
     _offsetSin = engine::Random::Range(0.0f, 1.0f);
 
     // A stepped gradient of the two colours: each particle of the burst takes one of them.

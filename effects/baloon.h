@@ -27,6 +27,10 @@ public:
     float amplitudaMax = 0;
     std::shared_ptr<engine::AudioClip> _baloon;  // pop sound, may be unset
     float _radius = 0.9f;
+    // The camera half-height the balloon's size and speed were drawn for; a camera grown for a
+    // narrow window scales them alike, so balloons keep their share of the screen and their
+    // time across it. 0: never scaled.
+    float _drawnHalfHeight = 0;
 
     float heightHaf = 0;
     float width = 0;

@@ -36,7 +36,7 @@ void GroundLine::LateUpdate() {
     if (!rootRect || !bgRect) return;
     // Worked out here rather than read back, so that the row never lags a frame behind the backdrop.
     const float height = bg->AuthoredSize().y * bg->FactorOn(rootRect->Size());
-    const float y = RowY(*pack->_groundLine, height, bgRect->AnchoredPosition().y, _feet);
+    const float y = RowY(*pack->_groundLine, height, bg->CentreOn(rootRect->Size()), _feet);
     row->SetAnchoredPosition({row->AnchoredPosition().x, y});
     for (size_t i = 0; i < _followers.size() && i < _offsets.size(); ++i)
         if (engine::RectTransform* f = _followers[i].Get()) f->SetAnchoredPosition({f->AnchoredPosition().x, y + _offsets[i]});

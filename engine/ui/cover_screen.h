@@ -12,6 +12,11 @@ namespace engine {
 
 class CoverScreen final : public Component {
 public:
+    // When the backdrop must grow past the view's height (a very wide window), the share of its
+    // height, from the bottom, that stays at the same share of the view: 0.5 keeps the middle,
+    // lower values keep the ground and cut the sky.
+    float anchorY = 0.5f;
+
     const char* TypeName() const override { return "CoverScreen"; }
     void Fields(FieldVisitor& v) override;
     void Awake() override;
@@ -23,11 +28,17 @@ public:
     // A user-interface backdrop's authored size, and the factor it takes on a canvas of `canvas`.
     Vector2 AuthoredSize() const { return _authoredSize; }
     float FactorOn(Vector2 canvas) const { return CoverFactor(_authoredSize, canvas); }
+    // The anchored height a user-interface backdrop takes on a canvas of `canvas`.
+    float CentreOn(Vector2 canvas) const;
+    // How far the centre of a backdrop of height `grown` moves so that its share `anchor`
+    // meets the same share of a view of height `view`.
+    static float AnchorShift(float anchor, float view, float grown) { return (anchor - 0.5f) * (view - grown); }
 
 private:
     Vector3 _authoredScale{1, 1, 1};
     Vector3 _authoredPosition{};
     Vector2 _authoredSize{};
+    Vector2 _authoredAnchored{};
     float _factor = 1;
 };
 

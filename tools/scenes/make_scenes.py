@@ -366,7 +366,7 @@ def packs_scene():
         camera([0.55, 0.82, 0.98, 1]),
         # The backdrops are 27 units wide; a little larger, they cover 19.5:9 screens too.
         obj("Background", [{"type": "SpriteRenderer", "sprite": "Sprites/Menu/background", "sortingOrder": -1000},
-                            {"type": "CoverScreen"}],
+                            {"type": "CoverScreen", "anchorY": 0.3}],
             transform=at(scale=1.05)),
         canvas("Canvas", [
             banner_area(),
@@ -400,7 +400,8 @@ def items_scene():
         canvas("Canvas", [
             # The backdrop keeps its shape: a little taller than the canvas and as wide as the
             # widest screen we plan for (19.5:9), cut at the sides on narrower ones.
-            obj("Background", [image(None, raycast=False), {"type": "CoverScreen"}], transform=rect(size=(2835, 1344))),
+            obj("Background", [image(None, raycast=False), {"type": "CoverScreen", "anchorY": 0.2}],
+                transform=rect(size=(2835, 1344))),
             banner_area(),
             carousel("Scroll", [], True, 70, False),
             button("Left", "Sprites/UI/arrow_left", rect((0, 0.5), pos=(120, -40), size=(170, 170))),
@@ -434,7 +435,7 @@ def balloon_template():
         {"type": "SpriteRenderer", "sortingLayerName": "Effects", "sortingOrder": 0},
         {"type": "Baloon", "_spriteRender": ".:SpriteRenderer", "_particle": "Burst:ParticleSystem",
          "_minSpeed": 0.045, "_maxSpeed": 0.075, "amplitudaMin": 0.004, "amplitudaMax": 0.012,
-         "_baloon": "Sounds/balloon_pop", "_radius": 0.9},
+         "_baloon": "Sounds/balloon_pop", "_radius": 0.9, "_drawnHalfHeight": 6.4},
     ], [obj("Burst", [{"type": "ParticleSystem", "playOnAwake": False, "duration": 0.7, "loop": False,
                         "bursts": [{"time": 0, "count": 26}], "startLifetime": {"min": 0.35, "max": 0.7},
                         "startSpeed": {"min": 2.5, "max": 6}, "startSize": {"min": 0.18, "max": 0.34},
@@ -456,7 +457,7 @@ def game_scene():
     objects = [
         camera([0.62, 0.84, 0.97, 1]),
         obj("Background", [{"type": "SpriteRenderer", "sprite": "Sprites/Game/background", "sortingOrder": -1000},
-                            {"type": "CoverScreen"}],
+                            {"type": "CoverScreen", "anchorY": 0.1}],
             transform=at(scale=1.05)),
         canvas("Canvas", [
             banner_area(),
