@@ -80,10 +80,15 @@ def button(name, sprite, transform, extra=(), children=(), active=True):
                children, transform, active)
 
 
-def canvas(name, children, order=10, layer="Default"):
+def canvas(name, children, order=10, layer="Default", expand=False):
+    """A canvas on the 1920 x 1280 reference. Measured by its height; with `expand` the whole
+    reference fits on any screen shape instead (turned on its side on a tall screen), so that
+    nothing on it overflows a narrow window and buttons keep their share of the short side."""
+    scaler = {"type": "CanvasScaler", "uiScaleMode": 1, "referenceResolution": [1920, 1280], "matchWidthOrHeight": 1}
+    if expand:
+        scaler.update({"screenMatchMode": 1, "turnForPortrait": True})
     return obj(name, [
-        {"type": "CanvasScaler", "uiScaleMode": 1, "referenceResolution": [1920, 1280], "screenMatchMode": 1, "turnForPortrait": True,
-         "matchWidthOrHeight": 1},
+        scaler,
         {"type": "Canvas", "renderMode": 1, "planeDistance": 5, "sortingLayerName": layer, "sortingOrder": order},
     ], children, {"type": "RectTransform"})
 
@@ -380,7 +385,7 @@ def packs_scene():
             button("Settings", "Sprites/UI/btn_settings", rect((0, 1), pos=(110, -110), size=(170, 170))),
             more_games_block(),
             rate_prompt(),
-        ]),
+        ], expand=True),
         obj("PacksSceneController", [{"type": "PacksSceneController", "_scroll": "Canvas/Scroll:UnlimitedScroll",
                                       "_menuItemBtnPref": "Prefabs/UI/PackBtn",
                                       "_extraItemToScroll": ["Prefabs/UI/ExtraGarage"],
@@ -409,7 +414,7 @@ def items_scene():
             button("Back", "Sprites/UI/btn_back", rect((0, 1), pos=(110, -110), size=(170, 170))),
             obj("Arrows", [{"type": "UnlimScrollBtn", "_left": "Canvas/Left:Button", "_right": "Canvas/Right:Button",
                             "_scroll": "Canvas/Scroll:UnlimitedScroll", "sec": 1.2}], transform=rect()),
-        ], order=0),
+        ], order=0, expand=True),
         obj("GroundLine", [{"type": "GroundLine", "_bg": "Canvas/Background:CoverScreen", "_row": "Canvas/Scroll:RectTransform",
                             "_followers": ["Canvas/Left:RectTransform", "Canvas/Right:RectTransform"], "_feet": 192}]),
         obj("ItemsSceneController", [{"type": "ItemsSceneController", "_bg": "Canvas/Background:Image",
@@ -466,7 +471,7 @@ def game_scene():
             obj("Screenshot", [image("Sprites/UI/btn_camera", preserve=True), {"type": "Button"}, click_sound(),
                                {"type": "ButtonSaveScreenshot"}],
                 transform=rect((1, 0), pos=(-110, 110), size=(170, 170)), active=False),
-        ], order=100, layer="Effects"),
+        ], order=100, layer="Effects", expand=True),
         obj("Hand", [{"type": "SpriteRenderer", "sprite": "Sprites/UI/hand", "sortingLayerName": "Effects",
                       "sortingOrder": 500}], transform=at(0, 0, 0)),
         obj("HelpHand", [{"type": "HelpHandController", "_wait": 4, "_hand": "Hand"}]),
