@@ -279,6 +279,27 @@ TEST_F(Carousel, FrozenItNeitherDriftsNorSettlesButFollowsTheFinger) {
     EXPECT_EQ(scroll->state, State::NotMove);
 }
 
+// On a canvas of two screen pixels per unit the strip still follows the finger one to one:
+// 80 pixels of pointer are 40 canvas units of strip.
+TEST_F(Carousel, ADraggedStripFollowsThePointerOneToOneOnAScaledCanvas) {
+    SceneObject& root = scroll->GetTransform().Parent()->GetSceneObject();
+    auto* scaler = root.AddComponent<CanvasScaler>();
+    scaler->uiScaleMode = CanvasScaler::ScaleMode::ConstantPixelSize;
+    scaler->scaleFactor = 2;
+    Canvas::UpdateAllLayouts();
+    Init();
+    RunUntilSettled();
+    scroll->freez = true;  // no settling: only the finger moves it
+    const float x = X(0);
+    Input::PointerDown(0, {640, 360});
+    runner.Frame();
+    Input::PointerMove(0, {720, 360});
+    runner.Frame();
+    EXPECT_NEAR(scroll->Wrap(X(0) - x), 40, 1e-3);
+    Input::PointerUp(0, {720, 360});
+    runner.Frame();
+}
+
 TEST_F(Carousel, TheMouseWheelStepsTheStripLikeTheArrowsUnlessFrozen) {
     Still();
     scroll->stayOnIndex = true;
