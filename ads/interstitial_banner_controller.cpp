@@ -85,7 +85,17 @@ void InterstitialBannerController::Start() {
     const float sw = static_cast<float>(engine::Screen::Width()), sh = static_cast<float>(engine::Screen::Height());
     if (img && img->GetSceneObject().GetRectTransform()) {
         engine::RectTransform* rt = img->GetSceneObject().GetRectTransform();
-        const engine::Vector2 size = rt->SizeDelta();
+        engine::Vector2 size = rt->SizeDelta();
+        // The frame is authored for the default picture; a catalogue picture of another shape
+        // takes the largest box of its own proportions inside it, or it would be squeezed.
+        if (texture && size.x > 0 && size.y > 0) {
+            const engine::Rect pr = texture->GetRect();
+            if (pr.width > 0 && pr.height > 0) {
+                const float aspect = pr.width / pr.height;
+                size = size.x / size.y > aspect ? engine::Vector2{size.y * aspect, size.y}
+                                                : engine::Vector2{size.x, size.x / aspect};
+            }
+        }
         if (size.x > 0 && size.y > 0) {
             const float s = std::min(sh / size.y, sw / size.x);
             rt->SetSizeDelta(size * s);

@@ -244,6 +244,55 @@ TEST_F(Ads, TheHouseInterstitialStopsTimeAndSoundAndBringsTheBannerBack) {
     engine::Audio::Shutdown();
 }
 
+TEST_F(Ads, TheHouseInterstitialShowsTheCataloguePictureInItsOwnShape) {
+    InstallAge(200000);
+    AdsController::SetAdsOrder({"Our"});
+    Scenario("{}");
+    Boot();
+    using MoreGames::MoreGamesController;
+    // Without its link the catalogue's picture is not taken: the default shows.
+    auto own = Pic(1280, 720);
+    MoreGamesController::ourInterstitial = own;
+    EXPECT_TRUE(Adapter<OurAds>(0)->ShowInterst());
+    runner.Frames(3);
+    auto* house = engine::SceneObject::FindObjectOfType<InterstitialBannerController>();
+    ASSERT_NE(house, nullptr);
+    EXPECT_NE(house->texture, own);
+    EXPECT_EQ(house->url, house->getDefaultUrl());
+    house->Destroy();
+    runner.Frames(2);
+    // With it: a 16:9 picture fills a 16:9 screen, not squeezed into the default's 16:10
+    // frame, and the cross keeps the scale it has with the default picture there (0.8).
+    MoreGamesController::ourinterstitialUrl = "https://example.com/own-game";
+    EXPECT_TRUE(Adapter<OurAds>(0)->ShowInterst());
+    runner.Frames(3);
+    house = engine::SceneObject::FindObjectOfType<InterstitialBannerController>();
+    ASSERT_NE(house, nullptr);
+    EXPECT_EQ(house->texture, own);
+    EXPECT_EQ(house->image->sprite, own);
+    EXPECT_EQ(house->url, "https://example.com/own-game");
+    auto* picture = house->image->GetSceneObject().GetRectTransform();
+    EXPECT_NEAR(picture->SizeDelta().x, 1280, 0.5);
+    EXPECT_NEAR(picture->SizeDelta().y, 720, 0.5);
+    EXPECT_NEAR(house->closeBtn->GetRectTransform()->SizeDelta().x, 180 * 0.8f, 0.5);
+    house->Destroy();
+    runner.Frames(2);
+    // An upright picture stands in the middle at the screen's height.
+    engine::NullBackend::Install(1024, 768);
+    MoreGamesController::ourInterstitial = Pic(720, 1280);
+    EXPECT_TRUE(Adapter<OurAds>(0)->ShowInterst());
+    runner.Frames(3);
+    house = engine::SceneObject::FindObjectOfType<InterstitialBannerController>();
+    ASSERT_NE(house, nullptr);
+    picture = house->image->GetSceneObject().GetRectTransform();
+    EXPECT_NEAR(picture->SizeDelta().y, 768, 0.5);
+    EXPECT_NEAR(picture->SizeDelta().x, 768 * 720.0f / 1280, 0.5);
+    house->Destroy();
+    runner.Frames(2);
+    MoreGamesController::ourInterstitial.reset();
+    MoreGamesController::ourinterstitialUrl.clear();
+}
+
 TEST_F(Ads, TheHouseBannerPicksItsPictureByLanguageAndKeepsItsShape) {
     Scenario("{}");
     Boot();
