@@ -15,6 +15,7 @@
 #include "engine/platform/web.h"
 #include "promo/more_game_save.h"
 #include "promo/more_games_controller.h"
+#include "local_service.h"
 #include "promo_fixture.h"
 #include "promo_server.h"
 #include "promo_service.h"
@@ -26,28 +27,17 @@ using engine::Preferences;
 
 namespace {
 
-class Service : public Promo {
+class Service : public Promo, protected LocalService {
 protected:
     void SetUp() override {
-        server = std::make_unique<promo_server::PromoServer>(PROMO_TEST_CERT, PROMO_TEST_KEY, PROMO_SAMPLE_DIR);
         AddHostileRoutes(server->Http());
-        port = server->Start();
-        ASSERT_GT(port, 0);
+        ASSERT_GT(StartService(), 0);
         engine::Services::Emplace<engine::CurlWebClient>();
         Configure("");
     }
     void TearDown() override {
         engine::Services::Reset();  // the web client goes before the server
         server->Stop();
-    }
-    void Configure(const std::string& prefix, std::string caFile = PROMO_TEST_CERT, int serverPort = 0) {
-        MoreGames::PromoConfig c;
-        c.serviceUrl = "https://127.0.0.1:" + std::to_string(serverPort ? serverPort : port) + prefix;
-        c.caFile = std::move(caFile);
-        c.connectTimeoutSeconds = 2;
-        c.totalTimeoutSeconds = 1.5f;
-        c.maxBodyKB = 256;
-        MoreGames::PromoConfig::Set(c);
     }
     static std::string Answer(const std::string& entries) { return Plist(entries); }
     void AddHostileRoutes(httplib::Server& http) {
@@ -98,8 +88,6 @@ protected:
         return out;
     }
 
-    std::unique_ptr<promo_server::PromoServer> server;
-    int port = 0;
     engine::LogCapture log;
 };
 
