@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <set>
+
 #include "engine/core/log.h"
 #include "engine/platform/locale_names.h"
 #include "engine/platform/localization.h"
@@ -22,6 +28,32 @@ TEST(Localization, TheGameCataloguesHoldEveryStartingTermInBothLanguages) {
             ASSERT_TRUE(text) << lang << " lacks " << term;
             EXPECT_NE(*text, term);
         }
+    }
+}
+
+// A term without a text is drawn as the term itself: a window titled "[moreGamesTitle]".
+TEST(Localization, EveryTermTheShippedScreensNameHasATextInBothLanguages) {
+    std::set<std::string> terms;
+    std::function<void(const nlohmann::json&)> collect = [&](const nlohmann::json& j) {
+        if (j.is_object()) {
+            for (auto it = j.begin(); it != j.end(); ++it) {
+                if (it.key() == "term" && it->is_string() && !it->get<std::string>().empty()) terms.insert(it->get<std::string>());
+                collect(*it);
+            }
+        } else if (j.is_array()) {
+            for (const auto& e : j) collect(e);
+        }
+    };
+    for (const auto& e : std::filesystem::recursive_directory_iterator(CONSTRUCTOR_SHIPPED_RESOURCES)) {
+        if (e.path().extension() != ".json") continue;
+        std::ifstream in(e.path());
+        collect(nlohmann::json::parse(in, nullptr, false));
+    }
+    ASSERT_GT(terms.size(), 5u);
+    GettextLocalization loc(GameCatalogues());
+    for (const char* lang : {"en", "ru"}) {
+        ASSERT_TRUE(loc.SetLanguage(lang));
+        for (const std::string& term : terms) EXPECT_TRUE(loc.Lookup(term)) << lang << " lacks " << term;
     }
 }
 
