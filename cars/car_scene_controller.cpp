@@ -5,7 +5,6 @@
 #include "ads/ads_controller.h"
 #include "cars/car.h"
 #include "cars/car_btn.h"
-#include "cars/tall_screen.h"
 #include "core/game_controller.h"
 #include "core/scene_switcher.h"
 #include "engine/core/log.h"
@@ -14,9 +13,10 @@
 #include "engine/core/time.h"
 #include "engine/data/fields.h"
 #include "engine/data/template.h"
+#include "engine/render/camera.h"
 #include "engine/render/screen.h"
+#include "engine/render/sprite_renderer.h"
 #include "engine/ui/canvas.h"
-#include "puzzle/scale_helper.h"
 #include "windows/progress_pane.h"
 
 using Kobbly::Ads::AdsController;
@@ -43,7 +43,6 @@ void PageController::Awake() {
     if (engine::Button* b = _playBtn.Get()) b->onClick += engine::Handler<&PageController::ClickPlay>(this);
     OnChangeState += engine::Handler<&PageController::ChangeState>(this);
     if (ScrollCars* s = _scrollCars.Get()) s->OnChangeState += engine::Handler<&PageController::OnChangeScrollState>(this);
-    needScroll = GameController::PlayerData().CarSaves().CarsInfo().size() > 4;
 }
 
 void PageController::OnDestroy() {
@@ -55,6 +54,8 @@ void PageController::Ini(int countFrames, float widthFrame) {
     if (ScrollCars* s = _scrollCars.Get()) s->Ini(widthFrame, countFrames);
     _countFrames = countFrames;
     _widthFrame = widthFrame;
+    // The cars drawn, not the records stored: a record the garage could not draw makes no page.
+    needScroll = countFrames > 1;
     if (engine::Image* bar = _scrollBar.Get()) {
         engine::RectTransform* r = bar->Rect();
         _widthScrollBar = r->Size().x;
@@ -93,31 +94,41 @@ void PageController::TurnPage(int step) {
     if (_state != State::stop) return;
     if (ScrollCars* s = _scrollCars.Get(); s && s->State() != ScrollCars::state::stop) return;
     LockArrowBtns(true);
+    const int from = curr;
     curr += step;
-    float startX = _lines.empty() || !_lines[0] ? 0 : _lines[0]->LocalPosition().x;
-    StartRoutine(MovePage(startX, startX - static_cast<float>(step) * _widthFrame));
+    StartRoutine(MovePage(from, curr));
 }
 
-engine::Routine PageController::MovePage(float startX, float finishX) {
+void PageController::SetPagesX(float page) {
+    for (auto& l : _lines)
+        if (engine::RectTransform* r = l.Get()) {
+            engine::Vector3 p = r->LocalPosition();
+            r->SetLocalPosition({-page * _widthFrame, p.y, p.z});
+        }
+}
+
+// Counted in pages rather than canvas units, so a window reshaped during the move still lands
+// on the page.
+engine::Routine PageController::MovePage(int fromPage, int toPage) {
     SetStateMove(State::move);
     float t = 0;
-    auto setX = [this](float x) {
-        for (auto& l : _lines)
-            if (engine::RectTransform* r = l.Get()) {
-                engine::Vector3 p = r->LocalPosition();
-                r->SetLocalPosition({x, p.y, p.z});
-            }
-    };
     while (t <= sec) {
-        float x = startX + std::clamp(sec > 0 ? t / sec : 1.0f, 0.0f, 1.0f) * (finishX - startX);
-        setX(x);
+        const float k = std::clamp(sec > 0 ? t / sec : 1.0f, 0.0f, 1.0f);
+        SetPagesX(static_cast<float>(fromPage) + k * static_cast<float>(toPage - fromPage));
         t += engine::Time::DeltaTime();
-        OnMove.Raise((x - startX) / (finishX - startX));
+        OnMove.Raise(k);
         co_await engine::NextFrame{};
     }
-    setX(finishX);
+    SetPagesX(static_cast<float>(toPage));
     LockArrowBtns(false);
     SetStateMove(State::stop);
+}
+
+void PageController::Resize(float widthFrame) {
+    _widthFrame = widthFrame;
+    if (ScrollCars* s = _scrollCars.Get()) s->Ini(widthFrame, _countFrames);
+    if (_state == State::stop && (!_scrollCars || _scrollCars->State() == ScrollCars::state::stop))
+        SetPagesX(static_cast<float>(curr));
 }
 
 void PageController::ChangeState(State state) {
@@ -140,12 +151,7 @@ float PageController::ThumbForScroll() const {
 
 void PageController::MoveToLastPage() {
     curr = _countFrames - 1;
-    float x0 = _lines.empty() || !_lines[0] ? 0 : _lines[0]->LocalPosition().x;
-    for (auto& l : _lines)
-        if (engine::RectTransform* r = l.Get()) {
-            engine::Vector3 p = r->LocalPosition();
-            r->SetLocalPosition({x0 - _widthFrame * static_cast<float>(curr), p.y, p.z});
-        }
+    SetPagesX(static_cast<float>(curr));
     ScrollCars::curr = curr;
     ChangeViewArrows();
     PlaceThumb(_widthScrollBar * static_cast<float>(curr) / static_cast<float>(_countFrames));
@@ -186,13 +192,17 @@ void CarSceneController::Fields(engine::FieldVisitor& v) {
     Field(v, "_carBtnPref", _carBtnPref);
     Field(v, "_scrollCar", _scrollCar);
     Field(v, "_emptyGarage", _emptyGarage);
+    Field(v, "_bg", _bg);
+    Field(v, "_shelfLine", _shelfLine);
+    Field(v, "_shelfOffset", _shelfOffset);
+    Field(v, "_floorLine", _floorLine);
+    Field(v, "_floorOffset", _floorOffset);
 }
 
 void CarSceneController::Start() {
     CarBtn::MoveToPage += engine::Handler<&CarSceneController::OnCarPage>(this);
-    engine::CanvasScaler* scaler = _topLine ? FitTallScreen(*_topLine.Get()) : nullptr;
-    float toScreen = scaler ? ScaleHelper::CanvasToScreen(*scaler) : 1;
-    _canvasWidth = std::nearbyint(static_cast<float>(engine::Screen::Width()) / toScreen) - 1;
+    _canvasWidth = PageWidth();
+    _generation = engine::Screen::Generation();
     if (engine::Button* b = _close.Get()) b->onClick += engine::Handler<&CarSceneController::Close>(this);
     if (ProgressPane* p = _progressPane.Get()) p->Show(true);
     if (engine::SceneObject* e = _emptyGarage.Get()) e->SetActive(false);
@@ -213,6 +223,55 @@ void CarSceneController::Start() {
     AdsController::ShowBanner();
 }
 
+float CarSceneController::PageWidth() const {
+    // A page is the canvas's width, in canvas units, whatever the scaler made of the window.
+    engine::Canvas* c = _topLine ? engine::FindCanvas(_topLine->GetTransform()) : nullptr;
+    engine::Canvas* root = c ? c->RootCanvas() : nullptr;
+    const engine::RectTransform* r = root ? root->GetSceneObject().GetRectTransform() : nullptr;
+    return r ? std::floor(r->Size().x) : static_cast<float>(engine::Screen::Width());
+}
+
+void CarSceneController::Update() {
+    if (engine::Screen::Generation() == _generation) return;
+    _generation = engine::Screen::Generation();
+    engine::Canvas::UpdateAllLayouts();
+    _canvasWidth = PageWidth();
+    if (!_loaded) return;
+    for (size_t k = 0; k < _cars.size(); ++k)
+        if (CarBtn* b = _cars[k].Get()) PlaceCar(*b->GetSceneObject().GetRectTransform(), static_cast<int>(k));
+    if (PageController* pc = _pageController.Get()) pc->Resize(_canvasWidth);
+}
+
+std::optional<float> CarSceneController::CanvasY(float share) const {
+    const engine::SpriteRenderer* sr = _bg.Get();
+    const engine::Camera* cam = engine::Camera::Main();
+    engine::Canvas* c = _topLine ? engine::FindCanvas(_topLine->GetTransform()) : nullptr;
+    engine::Canvas* root = c ? c->RootCanvas() : nullptr;
+    const engine::RectTransform* r = root ? root->GetSceneObject().GetRectTransform() : nullptr;
+    if (!sr || !sr->sprite || sr->sprite->PixelsPerUnit() <= 0 || !cam || cam->orthographicSize <= 0 || !r) return std::nullopt;
+    const engine::Transform& t = sr->GetTransform();
+    const float height = sr->sprite->GetRect().height / sr->sprite->PixelsPerUnit() * t.LocalScale().y;
+    const float worldY = t.Position().y + (share - 0.5f) * height;
+    // The canvas stands square in front of the camera and spans its view.
+    return (worldY - cam->GetTransform().Position().y) * r->Size().y / (2 * cam->orthographicSize);
+}
+
+void CarSceneController::LateUpdate() {
+    auto stand = [this](engine::RectTransform* line, float share, float offset) {
+        if (!line || share <= 0) return;
+        if (std::optional<float> y = CanvasY(share)) line->SetAnchoredPosition({line->AnchoredPosition().x, *y + offset});
+    };
+    stand(_topLine.Get(), _shelfLine, _shelfOffset);
+    stand(_bottomLine.Get(), _floorLine, _floorOffset);
+}
+
+void CarSceneController::PlaceCar(engine::RectTransform& r, int i) const {
+    // Two cars a row, each in the middle of its half of the page.
+    const float half = _canvasWidth * 0.5f;
+    engine::Vector3 p = r.LocalPosition();
+    r.SetLocalPosition({half * 0.5f + half * static_cast<float>(2 * (i / 4) + i % 2), 0, p.z});
+}
+
 void CarSceneController::OnDestroy() { CarBtn::MoveToPage -= engine::Handler<&CarSceneController::OnCarPage>(this); }
 
 void CarSceneController::OnCarPage(int carNumber) {
@@ -226,7 +285,6 @@ void CarSceneController::Progress(int current, int total) {
 }
 
 void CarSceneController::Done(const std::vector<Car::Car*>& cars) {
-    const float marginX = _canvasWidth * 0.5f;
     _cars.clear();
     for (size_t k = 0; k < cars.size(); ++k) {
         const int i = static_cast<int>(k);
@@ -245,8 +303,8 @@ void CarSceneController::Done(const std::vector<Car::Car*>& cars) {
         r->SetAnchorMax({0, 0.5f});
         btn->Ini(car, i);
         r->SetLocalScale({0.5f, 0.5f, 1});
-        float x = marginX * 0.5f + marginX * static_cast<float>(2 * (i / 4) + i % 2);
-        r->SetLocalPosition({x, 0, car->GetTransform().LocalPosition().z});
+        r->SetLocalPosition({0, 0, car->GetTransform().LocalPosition().z});
+        PlaceCar(*r, i);
         _cars.emplace_back(btn);
     }
     const int n = static_cast<int>(_cars.size());

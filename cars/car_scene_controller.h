@@ -3,6 +3,7 @@
 // a swipe, with a thin scroll bar and a loading cover.
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "cars/scroll_cars.h"
@@ -16,6 +17,7 @@
 class ProgressPane;
 namespace engine {
 class Template;
+class SpriteRenderer;
 }
 namespace Car {
 class Car;
@@ -53,6 +55,8 @@ public:
 
     void Ini(int countFrames, float widthFrame);
     void MoveToLastPage();
+    // The window changed shape: pages of the new width, the same page in view.
+    void Resize(float widthFrame);
     State StateMove() const { return _state; }
     void SetStateMove(State s);
     void LockArrowBtns(bool val);
@@ -67,7 +71,8 @@ private:
     void OnChangeScrollState(ScrollCars::state from, ScrollCars::state to);
     void PlaceThumb(float x);
     float ThumbForScroll() const;
-    engine::Routine MovePage(float startX, float finishX);
+    engine::Routine MovePage(int fromPage, int toPage);
+    void SetPagesX(float page);
 };
 
 class CarSceneController : public engine::Component {
@@ -81,12 +86,19 @@ public:
     engine::Ref<ScrollCars> _scrollCar;
     // Shown instead of an empty page while the collection holds no car.
     engine::Ref<engine::SceneObject> _emptyGarage;
+    // The backdrop, and where on it the rows stand: the share of its height, from the bottom, of
+    // the shelf's top and of the floor's edge, and each row line's height above that line in
+    // canvas units. The rows follow the lines however the backdrop had to grow.
+    engine::Ref<engine::SpriteRenderer> _bg;
+    float _shelfLine = 0, _shelfOffset = 0, _floorLine = 0, _floorOffset = 0;
     std::vector<engine::Ref<CarBtn>> _cars;
     static inline bool _showLastCar = false;
 
     const char* TypeName() const override { return "CarSceneController"; }
     void Fields(engine::FieldVisitor& v) override;
     void Start() override;
+    void Update() override;
+    void LateUpdate() override;
     void OnDestroy() override;
 
     static void ShowLastCar() { _showLastCar = true; }
@@ -99,7 +111,12 @@ private:
     void Done(const std::vector<Car::Car*>& cars);
     void OnCarPage(int carNumber);
     engine::Routine HideCover(float seconds);
+    float PageWidth() const;
+    // The canvas height of the line `share` of the backdrop (nullopt: no backdrop or camera).
+    std::optional<float> CanvasY(float share) const;
+    void PlaceCar(engine::RectTransform& r, int i) const;
     float _canvasWidth = 0;
+    unsigned _generation = 0;
     float _startTime = 0;
     bool _loaded = false;
 };

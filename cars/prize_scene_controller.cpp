@@ -5,7 +5,6 @@
 #include "cars/car.h"
 #include "cars/car_scene_controller.h"
 #include "cars/end_animation_listerner.h"
-#include "cars/tall_screen.h"
 #include "core/game_controller.h"
 #include "core/scene_switcher.h"
 #include "engine/core/log.h"
@@ -38,7 +37,6 @@ void PrizeSceneController::Fields(engine::FieldVisitor& v) {
 }
 
 void PrizeSceneController::Awake() {
-    if (engine::RectTransform* content = _carContent.Get()) CarScene::FitTallScreen(*content);
     if (engine::Image* b = _blockPane.Get()) b->GetSceneObject().SetActive(false);
     if (engine::Image* f = _flyPrize.Get()) f->GetSceneObject().SetActive(true);
     if (engine::Button* b = _main.Get()) b->onClick += engine::Handler<&PrizeSceneController::ClickPrize>(this);

@@ -4,10 +4,9 @@ with the building blocks of make_scenes.py. Run it after changing it and commit 
 
     python3 tools/scenes/make_car_scenes.py
 
-The interface is laid out on a 1920 x 1280 canvas measured by its height, anchored to the
-screen's edges and middle, so that it keeps its composition from 4:3 to 21:9; the garage
-measures a tall window by its width (its controller switches the scaler), so two cars still fit
-side by side.
+The interface is laid out on a 1920 x 1280 canvas that always holds the whole reference (turned
+on its side on a tall window, where two cars still fit side by side on a 1280-wide page),
+anchored to the screen's edges and middle; the backdrops grow to cover any window.
 """
 import os
 import sys
@@ -18,6 +17,10 @@ from make_scenes import obj, rect, stretch, image, button, canvas, camera, music
 
 WRAPS = 4
 CAR_W, CAR_H = 1200, 635  # a car template's rectangle at full size
+# Where the garage backdrop (27 x 12.8 units, shown 1.05 times larger) has its shelf's top and its
+# floor's edge: shares of its height from the bottom, and canvas heights at the reference shape.
+SHELF_LINE, FLOOR_LINE = (0.95 + 6.4) / 12.8, (-2.2 + 6.4) / 12.8
+SHELF_Y, FLOOR_Y = 0.95 * 1.05 * 100, -2.2 * 1.05 * 100
 # The gift's pictures are shown at two canvas units a pixel.
 G = 2
 
@@ -122,14 +125,15 @@ def prize_scene():
     block = obj("BlockPane", [image("Sprites/UI/tint", [1, 1, 1, 0])], transform=stretch(), active=False)
     objects = [
         camera([0.98, 0.86, 0.55, 1]),
-        obj("Background", [{"type": "SpriteRenderer", "sprite": "Sprites/Menu/background", "sortingOrder": -1000}],
+        obj("Background", [{"type": "SpriteRenderer", "sprite": "Sprites/Menu/background", "sortingOrder": -1000},
+                            {"type": "CoverScreen", "anchorY": 0.3}],
             transform=ms.at(scale=1.05)),
         canvas("Canvas", [
             banner_area(),
             gift, tap, hand,
             button("Close", "Sprites/UI/btn_x", rect((0, 1), pos=(110, -110), size=(170, 170))),
             block,
-        ]),
+        ], expand=True),
         obj("PrizeSceneController", [{
             "type": "PrizeSceneController", "_main": "Canvas/Tap:Button", "_closeBtn": "Canvas/Close:Button",
             "pices": [f"Canvas/Gift/Wrap{i}:Animator" for i in range(WRAPS)],
@@ -173,10 +177,10 @@ def car_scene():
                                "_engImg": "Sprites/UI/btn_other_eng",
                                "_androidAppUrl": "https://play.google.com/store/apps/details?id=by.tarvelo.Tamsolin",
                                "_huaweiAppUrl": "", "_iosAppUrl": ""}],
-                transform=rect((0.5, 0), pos=(0, 170), size=(220, 220)))
+                transform=rect((0.5, 0), pos=(0, 200), size=(220, 220)))
     camera_btn = obj("Camera", [image("Sprites/UI/btn_camera", preserve=True), {"type": "Button"}, ms.click_sound(),
                                 {"type": "ButtonSaveScreenshot"}],
-                     transform=rect((1, 0), pos=(-110, 300), size=(170, 170)))
+                     transform=rect((1, 0), pos=(-110, 390), size=(170, 170)))
     fill = obj("Fill", [image("Sprites/UI/button", [0.3, 0.78, 0.4, 1], kind=1, raycast=False)],
                transform=rect((0.5, 0), pivot=(0.5, 0), pos=(0, 8), size=(84, 584)))
     # The bar fills upwards; turned a quarter, it fills from left to right under a turning wheel.
@@ -193,7 +197,8 @@ def car_scene():
                 transform=rect(pos=(0, 0), size=(960, 690)), active=False)
     objects = [
         camera([0.62, 0.84, 0.97, 1]),
-        obj("Background", [{"type": "SpriteRenderer", "sprite": "Sprites/Garage/background", "sortingOrder": -1000}],
+        obj("Background", [{"type": "SpriteRenderer", "sprite": "Sprites/Garage/background", "sortingOrder": -1000},
+                            {"type": "CoverScreen", "anchorY": 0.45}],
             transform=ms.at(scale=1.05)),
         canvas("Canvas", [
             banner_area(),
@@ -202,20 +207,24 @@ def car_scene():
             track,
             button("Left", "Sprites/UI/arrow_left", rect((0, 0.5), pos=(110, 0), size=(170, 170))),
             button("Right", "Sprites/UI/arrow_right", rect((1, 0.5), pos=(-110, 0), size=(170, 170))),
-            button("Play", "Sprites/UI/btn_play", rect((1, 0), pos=(-110, 110), size=(190, 190))),
+            # Clear of the bottom edge, where a small child rests a wrist.
+            button("Play", "Sprites/UI/btn_play", rect((1, 0), pos=(-110, 180), size=(190, 190))),
             button("Close", "Sprites/UI/btn_x", rect((0, 1), pos=(110, -110), size=(170, 170))),
             tint,
             obj("CarPosition", [], transform=rect(pos=(0, 90), size=(10, 10))),
             other,
             camera_btn,
             cover,
-        ], order=0),
+        ], order=0, expand=True),
         obj("CarSceneController", [
             {"type": "CarSceneController", "_topLine": "Canvas/Scroll/Content/TopLine:RectTransform",
              "_bottomLine": "Canvas/Scroll/Content/BottomLine:RectTransform", "_progressPane": "Canvas/Loading:ProgressPane",
              "_minSecLoad": 2, "_close": "Canvas/Close:Button", "_pageController": "CarSceneController:PageController",
              "_carBtnPref": "Prefabs/UI/CarBtn", "_scrollCar": "Canvas/Scroll:ScrollCars",
-             "_emptyGarage": "Canvas/EmptyGarage"},
+             "_emptyGarage": "Canvas/EmptyGarage", "_bg": "Background:SpriteRenderer",
+             # The shelf's top and the floor's edge of the backdrop (make_prize.py); at 16:9 the rows
+             # stand where they were authored.
+             "_shelfLine": SHELF_LINE, "_shelfOffset": round(230 - SHELF_Y, 2), "_floorLine": FLOOR_LINE, "_floorOffset": round(-250 - FLOOR_Y, 2)},
             {"type": "PageController", "_leftBtn": "Canvas/Left:Button", "_rightBtn": "Canvas/Right:Button",
              "_playBtn": "Canvas/Play:Button", "_scrollBar": "Canvas/Track/Thumb:Image",
              "_lines": ["Canvas/Scroll/Content:RectTransform"], "_progressBar": "Canvas/Track:RectTransform",
