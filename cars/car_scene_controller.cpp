@@ -101,10 +101,7 @@ void PageController::TurnPage(int step) {
 
 void PageController::SetPagesX(float page) {
     for (auto& l : _lines)
-        if (engine::RectTransform* r = l.Get()) {
-            engine::Vector3 p = r->LocalPosition();
-            r->SetLocalPosition({-page * _widthFrame, p.y, p.z});
-        }
+        if (engine::RectTransform* r = l.Get()) r->SetAnchoredPosition({-page * _widthFrame, r->AnchoredPosition().y});
 }
 
 // Counted in pages rather than canvas units, so a window reshaped during the move still lands
@@ -201,6 +198,8 @@ void CarSceneController::Fields(engine::FieldVisitor& v) {
 
 void CarSceneController::Start() {
     CarBtn::MoveToPage += engine::Handler<&CarSceneController::OnCarPage>(this);
+    // The canvas may not have been laid out for this window yet.
+    engine::Canvas::UpdateAllLayouts();
     _canvasWidth = PageWidth();
     _generation = engine::Screen::Generation();
     if (engine::Button* b = _close.Get()) b->onClick += engine::Handler<&CarSceneController::Close>(this);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
@@ -26,6 +27,7 @@
 #include "engine/platform/app_launcher.h"
 #include "engine/platform/gallery.h"
 #include "engine/platform/toast.h"
+#include "engine/render/screen.h"
 #include "engine/render/texture.h"
 #include "engine/ui/graphic.h"
 #include "screenshots/button_save_screenshot.h"
@@ -59,6 +61,35 @@ protected:
     }
     bool _started = false;
 };
+
+// The seven window shapes, from 9:21 portrait to 32:9.
+struct Shape {
+    int w, h;
+};
+constexpr Shape kShapes[] = {{540, 1260}, {720, 1280}, {1080, 1080}, {1024, 768}, {1280, 720}, {2520, 1080}, {2560, 720}};
+
+struct ScreenBox {
+    float x0, y0, x1, y1;  // pixels, y up from the bottom edge
+};
+ScreenBox BoxOf(engine::Transform& t) {
+    auto c = t.AsRect()->GetWorldCorners();
+    engine::Vector2 a = e2e::ScreenOf(c[0]), b = e2e::ScreenOf(c[2]);
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+}
+
+// A button a small finger can take: inside the window, clear of the bottom edge where a wrist
+// rests, and at least 7 % of the window's shorter side across.
+void ExpectReachable(engine::Transform& t, Shape s) {
+    SCOPED_TRACE(t.GetSceneObject().Name());
+    ScreenBox b = BoxOf(t);
+    EXPECT_GE(b.x0, 0);
+    EXPECT_LE(b.x1, s.w);
+    EXPECT_LE(b.y1, s.h);
+    EXPECT_GE(b.y0, 0.03f * s.h) << "along the bottom edge";
+    const float least = 0.07f * static_cast<float>(std::min(s.w, s.h));
+    EXPECT_GE(b.x1 - b.x0, least);
+    EXPECT_GE(b.y1 - b.y0, least);
+}
 
 std::string Padded(size_t k) { return (k < 10 ? "0" : "") + std::to_string(k); }
 
@@ -298,6 +329,26 @@ TEST_F(Prize, TheHandComesAfterTenIdleSecondsAndATapSendsItAway) {
     EXPECT_TRUE(hand->ActiveSelf()) << "ten seconds after the last tap";
 }
 
+TEST_F(Prize, TheGiftAndItsButtonsFitEveryWindowShape) {
+    Go("PacksScene");  // the engine starts at its own window size
+    for (Shape shape : kShapes) {
+        SCOPED_TRACE(std::to_string(shape.w) + "x" + std::to_string(shape.h));
+        engine::Screen::Set(shape.w, shape.h);
+        PrizeSceneController* p = StartPrize();
+        ASSERT_TRUE(p);
+        ExpectReachable(p->_closeBtn->GetTransform(), shape);
+        ScreenBox box = BoxOf(p->_flyPrize->GetTransform());
+        EXPECT_GE(box.x0, 0);
+        EXPECT_LE(box.x1, shape.w);
+        EXPECT_GE(box.y0, 0);
+        EXPECT_LE(box.y1, shape.h);
+        EXPECT_GE(box.y1 - box.y0, 0.25f * static_cast<float>(std::min(shape.w, shape.h))) << "a gift worth tapping";
+        engine::Vector2 tap = e2e::ScreenCentre(p->_main->GetTransform());
+        EXPECT_GT(tap.x, 0);
+        EXPECT_LT(tap.x, shape.w);
+    }
+}
+
 TEST_F(Prize, CloseDuringTheFlightKeepsTheCarAndOpensTheGarageOnItsLastPage) {
     Own(5);
     Start("PrizeScene");
@@ -369,6 +420,73 @@ TEST_F(Garage, CarsStandFourToAPageTwoOnTopAndTwoBelow) {
     EXPECT_NEAR(x(6), x(4), 1);
     EXPECT_NEAR(x(0), page / 4, 1);
     EXPECT_FLOAT_EQ(g->_cars[0]->GetTransform().LocalScale().x, 0.5f);
+}
+
+TEST_F(Garage, ButtonsAndCarsFitEveryWindowShapeAndTheRowsDoNotMeet) {
+    Go("PacksScene");  // the engine starts at its own window size
+    for (Shape shape : kShapes) {
+        SCOPED_TRACE(std::to_string(shape.w) + "x" + std::to_string(shape.h));
+        engine::Screen::Set(shape.w, shape.h);
+        GameController::PlayerData().CarSaves().ClearSaves();
+        auto* g = Open(9);
+        ASSERT_TRUE(g && g->Loaded());
+        runner.RunFor(2.1f);
+        engine::Transform& canvas = engine::SceneObject::Find("Canvas")->GetTransform();
+        for (const char* b : {"Close", "Right", "Play", "Camera"}) ExpectReachable(*canvas.Find(b), shape);
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(i);
+            ScreenBox car = BoxOf(g->_cars[static_cast<size_t>(i)]->GetTransform());
+            EXPECT_GE(car.x0, 0);
+            EXPECT_LE(car.x1, shape.w);
+            EXPECT_GE(car.y0, 0.03f * shape.h);
+            EXPECT_LE(car.y1, shape.h);
+        }
+        EXPECT_LT(BoxOf(g->_cars[2]->GetTransform()).y1, BoxOf(g->_cars[0]->GetTransform()).y0);
+        // The cars a tap brings forward show the sibling game's button, clear of the edge too.
+        Tap(e2e::ScreenCentre(g->_cars[1]->GetTransform()));
+        runner.RunFor(1);
+        ExpectReachable(*canvas.Find("OtherGame"), shape);
+    }
+}
+
+TEST_F(Garage, PagesStayAlignedWhenTheWindowIsReshaped) {
+    auto* g = Open(9);
+    runner.RunFor(2.1f);
+    auto* pages = e2e::FindFirst<CarScene::PageController>();
+    // The first car of the page in view stands in the left half of the window, the page before
+    // lies wholly off to the left.
+    auto expectPage = [&](int page, Shape s) {
+        SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h) + " page " + std::to_string(page));
+        EXPECT_EQ(pages->curr, page);
+        ScreenBox first = BoxOf(g->_cars[static_cast<size_t>(4 * page)]->GetTransform());
+        EXPECT_GE(first.x0, 0);
+        EXPECT_LE(first.x1, s.w * 0.5f + 1);
+        if (page > 0) {
+            EXPECT_LT(BoxOf(g->_cars[static_cast<size_t>(4 * page - 3)]->GetTransform()).x1, 1);
+        }
+        if (4 * page + 1 < static_cast<int>(g->_cars.size())) {
+            ScreenBox second = BoxOf(g->_cars[static_cast<size_t>(4 * page + 1)]->GetTransform());
+            EXPECT_GE(second.x0, s.w * 0.5f - 1);
+            EXPECT_LE(second.x1, s.w);
+        }
+    };
+    ASSERT_TRUE(TapPath("Canvas/Right"));
+    runner.RunFor(1);
+    expectPage(1, {1280, 720});
+    for (Shape s : {Shape{720, 1280}, Shape{2560, 720}, Shape{1080, 1080}}) {
+        engine::Screen::Set(s.w, s.h);
+        runner.Frames(2);
+        expectPage(1, s);
+    }
+    // Reshaped during a page turn, it still lands on the page.
+    ASSERT_TRUE(TapPath("Canvas/Right"));
+    runner.Frames(5);
+    engine::Screen::Set(540, 1260);
+    runner.RunFor(1);
+    expectPage(2, {540, 1260});
+    ASSERT_TRUE(TapPath("Canvas/Left"));
+    runner.RunFor(1);
+    expectPage(1, {540, 1260});
 }
 
 TEST_F(Garage, PlayGoesBackToTheItemsOnceAPackWasChosenElseToThePacks) {

@@ -180,7 +180,7 @@ def car_scene():
                 transform=rect((0.5, 0), pos=(0, 200), size=(220, 220)))
     camera_btn = obj("Camera", [image("Sprites/UI/btn_camera", preserve=True), {"type": "Button"}, ms.click_sound(),
                                 {"type": "ButtonSaveScreenshot"}],
-                     transform=rect((1, 0), pos=(-110, 390), size=(170, 170)))
+                     transform=rect((1, 0), pos=(-110, 410), size=(170, 170)))
     fill = obj("Fill", [image("Sprites/UI/button", [0.3, 0.78, 0.4, 1], kind=1, raycast=False)],
                transform=rect((0.5, 0), pivot=(0.5, 0), pos=(0, 8), size=(84, 584)))
     # The bar fills upwards; turned a quarter, it fills from left to right under a turning wheel.
@@ -208,7 +208,7 @@ def car_scene():
             button("Left", "Sprites/UI/arrow_left", rect((0, 0.5), pos=(110, 0), size=(170, 170))),
             button("Right", "Sprites/UI/arrow_right", rect((1, 0.5), pos=(-110, 0), size=(170, 170))),
             # Clear of the bottom edge, where a small child rests a wrist.
-            button("Play", "Sprites/UI/btn_play", rect((1, 0), pos=(-110, 180), size=(190, 190))),
+            button("Play", "Sprites/UI/btn_play", rect((1, 0), pos=(-110, 200), size=(190, 190))),
             button("Close", "Sprites/UI/btn_x", rect((0, 1), pos=(110, -110), size=(170, 170))),
             tint,
             obj("CarPosition", [], transform=rect(pos=(0, 90), size=(10, 10))),
