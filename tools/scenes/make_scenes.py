@@ -311,14 +311,15 @@ def more_games_window():
 
 def more_games_block():
     """The pack menu's more-games block: the tiles in a small frame; a tap opens the window. It
-    stands clear of the bottom edge, where a small child rests a wrist, and below the carousel."""
+    hangs just below the carousel's band (which ends 300 below the middle), so it stays clear of
+    the cards and of the bottom edge, where a small child rests a wrist, at every shape."""
     pictures = [obj(f"Img{i}", [image(f"Sprites/MoreGames/{pic}", raycast=False, preserve=True)],
                     transform=rect(pos=(-176 + i * 176, 0), size=(160, 160))) for i, (pic, _, _) in enumerate(DEFAULT_GAMES)]
     return obj("MoreGames", [image("Sprites/UI/panel", kind=1), {"type": "Button"}, click_sound(),
                              {"type": "MoreGameBlock", "_button": "Canvas/MoreGames:Button",
                               "_moreGamePref": "Prefabs/UI/MoreGameWnd",
                               "images": [f"Canvas/MoreGames/Img{i}:Image" for i in range(len(DEFAULT_GAMES))]}],
-               pictures, rect((1, 0), pivot=(1, 0), pos=(-40, 100), size=(560, 200)))
+               pictures, rect((1, 0.5), pivot=(1, 1), pos=(-40, -330), size=(560, 200)))
 
 
 def rate_prompt():
