@@ -1,13 +1,16 @@
 // Choosing in the shipped menus with taps: which pack and item each menu shows in the middle,
 // and the carousel standing still under the settings window and its gate.
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "menus/menu_item_btn.h"
+#include "engine/render/screen.h"
 #include "engine/render/texture.h"
 #include "engine/ui/graphic.h"
 #include "engine/data/resource_store.h"
@@ -185,6 +188,39 @@ TEST_F(Menus, TheCarouselStandsStillUnderTheSettingsAndTheGate) {
     runner.RunFor(0.5f);
     EXPECT_EQ(FindFirst<SettingsWnd>(), nullptr);
     EXPECT_FALSE(scroll->freez);
+}
+
+// The more-games block acts, so it keeps off the bottom edge, where a small child rests a wrist,
+// and off the cards and arrows, at every window shape.
+TEST_F(Menus, TheMoreGamesBlockKeepsClearOfTheBottomEdgeAndTheCarousel) {
+    Start("PacksScene");
+    struct Box {
+        float x0, y0, x1, y1;
+    };
+    auto box = [](engine::RectTransform& r) {
+        auto c = r.GetWorldCorners();
+        engine::Vector2 a = ScreenOf(c[0]), b = ScreenOf(c[2]);
+        return Box{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+    };
+    auto apart = [](Box a, Box b) { return a.x1 <= b.x0 || b.x1 <= a.x0 || a.y1 <= b.y0 || b.y1 <= a.y0; };
+    for (auto [w, h] : {std::pair{540, 1260}, {720, 1280}, {1080, 1080}, {1024, 768}, {1280, 720}, {2520, 1080}, {2560, 720}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        engine::Screen::Set(w, h);
+        runner.RunFor(1.5f);
+        engine::Transform& canvas = engine::SceneObject::Find("Canvas")->GetTransform();
+        Box block = box(*canvas.Find("MoreGames")->AsRect());
+        EXPECT_GE(block.x0, 0);
+        EXPECT_LE(block.x1, w);
+        EXPECT_GE(block.y0, 0.05f * h) << "along the bottom edge";
+        for (const char* arrow : {"Left", "Right"}) EXPECT_TRUE(apart(block, box(*canvas.Find(arrow)->AsRect()))) << arrow;
+        for (engine::RectTransform* card : FindFirst<UnlimitedScroll>()->Childs())
+            if (card->GetSceneObject().ActiveInHierarchy()) {
+                Box c = box(*card);
+                if (c.x1 > 0 && c.x0 < w) {
+                    EXPECT_TRUE(apart(block, c)) << card->GetSceneObject().Name();
+                }
+            }
+    }
 }
 
 // On a desktop the wheel over a card steps the carousel, in both menus; under the settings
