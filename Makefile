@@ -27,8 +27,10 @@ test: build
 fuzz: build
 	cmake --build $(BUILD_DIR) --target fuzz
 
+# the micro-benchmarks, then the game's figures beside a bare SDL2 program (needs X or xvfb-run)
 bench: build
 	@for b in $(BUILD_DIR)/bench/*_bench; do echo "== $$b"; $$b; done
+	@bench/run.py $(BUILD_DIR)
 
 clean:
 	rm -rf $(BUILD_DIR)

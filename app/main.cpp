@@ -16,6 +16,7 @@
 #include "engine/audio/audio.h"
 #include "engine/backend/backend.h"
 #include "engine/core/engine.h"
+#include "engine/core/frame_stats.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/scenes.h"
@@ -52,6 +53,9 @@ std::filesystem::path ExecutableDir() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Frames before this are start-up and the first scene, left out of the steady figures.
+    constexpr uint64_t kStatsWarmup = 120;
+    engine::FrameStats::Begin(kStatsWarmup);
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     auto parsed = app::ParseOptions(args, error);
@@ -112,7 +116,9 @@ int main(int argc, char** argv) {
     window.height = opt.height;
     window.fullscreen = opt.fullscreen;
     window.headless = opt.headless;
-    window.forceSoftware = opt.renderer == "software";
+    window.renderer = opt.renderer == "software" ? engine::RendererChoice::Software
+                      : opt.renderer == "gpu"    ? engine::RendererChoice::Gpu
+                                                 : engine::RendererChoice::Auto;
     if (!engine::SdlBackend::Start(window)) return 1;
     engine::Services::DeviceInfo().SetScreenDpi(engine::Screen::Dpi());
     if (!opt.screenshots.empty()) engine::Screenshots::SetFolder(opt.screenshots);
@@ -133,20 +139,20 @@ int main(int argc, char** argv) {
     engine::Engine::Start(opt.startScene.empty() ? kFirstScene : opt.startScene);
     uint64_t limit = opt.frames.value_or(opt.headless ? kHeadlessDefaultFrames : 0);
     uint64_t frame = 0;
-    bool paced = !opt.headless && engine::SdlBackend::IsSoftware();
     while (!engine::Engine::QuitRequested() && (limit == 0 || frame < limit)) {
         uint64_t start = SDL_GetTicks64();
+        engine::FrameStats::FrameStart();
         engine::SdlBackend::PumpEvents();
         if (opt.headless) simulated.Advance(kHeadlessFrame);
         if (opt.screenshotEvery && !opt.screenshots.empty() && frame > 0 && frame % *opt.screenshotEvery == 0)
             engine::Screenshots::Request("every");
         engine::Engine::Frame();
         ++frame;
-        if (paced) {
-            uint64_t spent = SDL_GetTicks64() - start;
-            if (spent < 16) SDL_Delay(static_cast<Uint32>(16 - spent));
-        }
+        engine::FrameStats::FrameEnd(engine::SdlBackend::LastFrameDrawn());
+        if (!opt.headless) engine::SdlBackend::WaitForWork(start);
     }
+    if (opt.stats) std::printf("%s\n", engine::FrameStats::Summary().c_str());
+    engine::Log::Info(engine::FrameStats::Summary());
     engine::Engine::Shutdown();
     engine::Audio::Shutdown();
     engine::Services::Reset();

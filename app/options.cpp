@@ -35,7 +35,8 @@ std::string Usage() {
            "  --resources DIR       resource store (default: Resources next to the program)\n"
            "  --size WxH            window size (default 1280x720)\n"
            "  --fullscreen          start in full screen (F11 toggles)\n"
-           "  --renderer software   force the software renderer\n"
+           "  --renderer gpu|software  force a renderer (default: the GPU one only with a real GPU driver)\n"
+           "  --stats               print the run's figures at exit (first frame, CPU, memory)\n"
            "  --no-external         never open a browser or another program\n"
            "  --ads-scenario FILE   scripted fill for the ad network simulators\n"
            "  --promo-url URL       the cross-promotion service (https://HOST[:PORT]) for this run\n"
@@ -61,6 +62,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             o.autoplay = true;
         } else if (a == "--fullscreen") {
             o.fullscreen = true;
+        } else if (a == "--stats") {
+            o.stats = true;
         } else if (a == "--no-external") {
             o.noExternal = true;
         } else if (a == "--help" || a == "-h") {
@@ -109,8 +112,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             }
         } else if (a == "--renderer") {
             if (!value(o.renderer)) return std::nullopt;
-            if (o.renderer != "software") {
-                error = "--renderer takes 'software', not '" + o.renderer + "'";
+            if (o.renderer != "software" && o.renderer != "gpu") {
+                error = "--renderer takes 'gpu' or 'software', not '" + o.renderer + "'";
                 return std::nullopt;
             }
         } else {

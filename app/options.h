@@ -30,6 +30,7 @@ struct Options {
     std::string promoUrl;
     // The lowest level written out once start-up is over; empty: the game's own filter.
     std::string logLevel;
+    bool stats = false;  // print the run's figures at exit
     bool help = false;
 };
 

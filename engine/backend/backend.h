@@ -2,11 +2,16 @@
 // The backends the program runs on: an SDL2 window, the same drawing into an offscreen surface
 // (headless: no display needed), or nothing at all (unit tests: no SDL).
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace engine {
 
 class RenderDevice;
+
+// Auto: the GPU renderer when the machine has a real GPU driver, the software one otherwise.
+enum class RendererChoice { Auto, Gpu, Software };
 
 struct WindowOptions {
     std::string title = "Constructor";
@@ -14,7 +19,7 @@ struct WindowOptions {
     int height = 720;
     bool fullscreen = false;
     bool headless = false;
-    bool forceSoftware = false;
+    RendererChoice renderer = RendererChoice::Auto;
 };
 
 class SdlBackend {
@@ -31,7 +36,16 @@ public:
     // Resizes the drawing surface (the window, or the offscreen picture).
     static void Resize(int width, int height);
     static RenderDevice* Device();
+    // The last frame put a new picture on the screen (false: unchanged or hidden, skipped).
+    static bool LastFrameDrawn();
+    static bool IsHidden();
+    // Between frames in a window: keeps to 60 frames a second where vsync does not, and at rest
+    // or hidden sleeps until input, a window event or the next slow tick.
+    static void WaitForWork(uint64_t frameStartMs);
 };
+
+// A GL renderer string that names a software rasteriser (llvmpipe, softpipe, swrast).
+bool IsSoftwareGl(std::string_view glRenderer);
 
 // No drawing and no SDL: sets the screen size and installs an input pass (tests).
 class NullBackend {

@@ -7,6 +7,7 @@
 
 #include "engine/backend/backend.h"
 #include "engine/core/engine.h"
+#include "engine/core/frame_stats.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/input/event_system.h"
@@ -15,6 +16,7 @@
 #include "engine/render/render_device.h"
 #include "engine/render/screen.h"
 #include "engine/render/screenshots.h"
+#include "engine/render/still_frames.h"
 #include "engine/render/texture.h"
 #include "engine/ui/canvas.h"
 
@@ -101,6 +103,8 @@ void SplitLarge(const Vertex& a, const Vertex& b, const Vertex& c, float maxSide
 }
 
 constexpr float kSoftwareMaxTriangle = 192;
+constexpr uint64_t kStillTickMs = 100;
+constexpr uint64_t kHiddenTickMs = 250;
 
 class SdlDevice final : public RenderDevice {
 public:
@@ -313,22 +317,57 @@ struct BackendState {
     SDL_Surface* surface = nullptr;  // headless target
     SDL_Renderer* renderer = nullptr;
     std::unique_ptr<SdlDevice> device;
+    std::unique_ptr<StillFrames> still;  // what the engine draws with: skips unchanged frames
     SDL_Sensor* accel = nullptr;
     bool headless = false;
     bool software = false;
     bool fullscreen = false;
     bool started = false;
+    bool hidden = false;      // minimised or hidden: nothing is drawn
+    int stillFrames = 0;      // frames in a row that showed nothing new
 };
 BackendState& B() {
     static BackendState b;
     return b;
 }
 
-bool HasGpu() {
+bool HasRenderNode() {
     std::error_code ec;
     for (auto& e : std::filesystem::directory_iterator("/dev/dri", ec))
         if (e.path().filename().string().rfind("renderD", 0) == 0) return true;
     return false;
+}
+
+// The GL driver behind an accelerated renderer ("" when it is not a GL one).
+std::string GlRendererName(SDL_Renderer* r) {
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(r, &info);
+    std::string name = info.name ? info.name : "";
+    if (name.rfind("opengl", 0) != 0) return "";
+    using GetString = const unsigned char* (*)(unsigned);
+    auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned kGlRenderer = 0x1F01;
+    const unsigned char* s = get ? get(kGlRenderer) : nullptr;
+    return s ? reinterpret_cast<const char*>(s) : "";
+}
+
+void InstallDevice(SDL_Renderer* r, bool software) {
+    BackendState& b = B();
+    SetCurrentDevice(nullptr);
+    b.still.reset();
+    b.device = std::make_unique<SdlDevice>(r, software);
+    b.still = std::make_unique<StillFrames>(b.device.get());
+    SetCurrentDevice(b.still.get());
+}
+
+void UpdateVisibility() {
+    BackendState& b = B();
+    if (!b.window) return;
+    bool hidden = (SDL_GetWindowFlags(b.window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0;
+    if (hidden != b.hidden) Log::Info(hidden ? "Window hidden: drawing stops" : "Window shown: drawing again");
+    // Shown again: draw at once, whatever the last picture was.
+    if (!hidden && b.hidden && b.still) b.still->Invalidate();
+    b.hidden = hidden;
 }
 
 void UpdateScreenSize() {
@@ -409,10 +448,40 @@ bool SdlBackend::Start(const WindowOptions& o) {
             return false;
         }
         SDL_SetWindowMinimumSize(b.window, 320, 240);
-        bool soft = o.forceSoftware || !HasGpu();
+        // A render node alone proves nothing (a virtual machine's may sit on a software GL): the
+        // GPU renderer stays only when its driver is a real one, unless the player asked for it.
+        std::string why;
+        bool soft = o.renderer == RendererChoice::Software;
+        if (soft) why = "asked for";
+        if (!soft && o.renderer == RendererChoice::Auto && !HasRenderNode()) {
+            soft = true;
+            why = "no GPU render node";
+        }
         if (!soft) {
             b.renderer = SDL_CreateRenderer(b.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-            if (!b.renderer) Log::Warning("No accelerated renderer (", SDL_GetError(), "); using software");
+            if (!b.renderer) {
+                Log::Warning("No accelerated renderer (", SDL_GetError(), "); using software");
+                why = "no accelerated renderer";
+            } else {
+                std::string gl = GlRendererName(b.renderer);
+                if (o.renderer == RendererChoice::Auto && IsSoftwareGl(gl)) {
+                    why = "the GL driver is " + gl + ", a software rasteriser";
+                    SDL_DestroyRenderer(b.renderer);
+                    b.renderer = nullptr;
+                    // The GL renderer remade the window for GL; a fresh one keeps the software
+                    // path free of a GL framebuffer.
+                    SDL_DestroyWindow(b.window);
+                    b.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                                o.width, o.height, flags);
+                    if (!b.window) {
+                        Log::Error("The window could not open: ", SDL_GetError());
+                        return false;
+                    }
+                    SDL_SetWindowMinimumSize(b.window, 320, 240);
+                } else {
+                    Log::Info("Renderer: GPU (", gl.empty() ? "accelerated" : gl, ")");
+                }
+            }
         }
         if (!b.renderer) {
             SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -424,22 +493,36 @@ bool SdlBackend::Start(const WindowOptions& o) {
             return false;
         }
         b.software = soft;
+        if (soft) Log::Info("Renderer: software (", why, ")");
         SDL_RendererInfo info{};
         SDL_GetRendererInfo(b.renderer, &info);
         Log::Info("Window ", o.width, "x", o.height, ", renderer ", info.name ? info.name : "?");
         float ddpi = 0;
         if (SDL_GetDisplayDPI(0, &ddpi, nullptr, nullptr) == 0 && ddpi > 0) Screen::SetDpi(ddpi);
     }
-    b.device = std::make_unique<SdlDevice>(b.renderer, b.software);
-    SetCurrentDevice(b.device.get());
+    InstallDevice(b.renderer, b.software);
     b.started = true;
     UpdateScreenSize();
 
     Engine::SetPass(FramePass::Input, [] { EventSystem::Process(); });
-    Engine::SetPass(FramePass::Draw, [] { DrawPass::Run(B().device.get()); });
+    // Nobody sees a hidden window: the user-interface pass still runs (its buttons keep working)
+    // but nothing is drawn.
+    Engine::SetPass(FramePass::Draw, [] { DrawPass::Run(B().hidden ? nullptr : B().still.get()); });
     Engine::SetPass(FramePass::Present, [] {
-        Screenshots::EndOfFrame(B().device.get());
-        B().device->Present();
+        BackendState& st = B();
+        if (st.hidden) {
+            st.still->Discard();
+            Screenshots::EndOfFrame(nullptr);
+        } else {
+            Screenshots::EndOfFrame(st.still.get());
+            st.still->Present();
+        }
+        if (st.still->LastPresented()) {
+            FrameStats::MarkFirstPresent();
+            st.stillFrames = 0;
+        } else {
+            ++st.stillFrames;
+        }
     });
     return true;
 }
@@ -448,6 +531,7 @@ void SdlBackend::Stop() {
     BackendState& b = B();
     if (!b.started) return;
     SetCurrentDevice(nullptr);
+    b.still.reset();
     b.device.reset();
     if (b.accel) SDL_SensorClose(b.accel);
     if (b.renderer) SDL_DestroyRenderer(b.renderer);
@@ -467,7 +551,11 @@ void SdlBackend::PumpEvents() {
             case SDL_WINDOWEVENT:
                 switch (e.window.event) {
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
-                    case SDL_WINDOWEVENT_RESIZED: UpdateScreenSize(); break;
+                    case SDL_WINDOWEVENT_RESIZED:
+                        UpdateScreenSize();
+                        b.still->Invalidate();
+                        break;
+                    case SDL_WINDOWEVENT_EXPOSED: b.still->Invalidate(); break;
                     case SDL_WINDOWEVENT_FOCUS_GAINED: World::SendApplicationFocus(true); break;
                     case SDL_WINDOWEVENT_FOCUS_LOST: World::SendApplicationFocus(false); break;
                     default: break;
@@ -515,6 +603,7 @@ void SdlBackend::PumpEvents() {
             default: break;
         }
     }
+    UpdateVisibility();
     if (b.accel) {
         float data[3] = {0, 0, 0};
         if (SDL_SensorGetData(b.accel, data, 3) == 0)
@@ -548,18 +637,52 @@ void SdlBackend::Resize(int width, int height) {
             return;
         }
         SetCurrentDevice(nullptr);
+        b.still.reset();
         b.device.reset();
         SDL_DestroyRenderer(b.renderer);
         SDL_FreeSurface(b.surface);
         b.surface = s;
         b.renderer = r;
-        b.device = std::make_unique<SdlDevice>(r, true);
-        SetCurrentDevice(b.device.get());
+        InstallDevice(r, true);
     }
     UpdateScreenSize();
 }
 
-RenderDevice* SdlBackend::Device() { return B().device.get(); }
+RenderDevice* SdlBackend::Device() { return B().still.get(); }
+
+bool SdlBackend::LastFrameDrawn() { return B().still && B().still->LastPresented(); }
+bool SdlBackend::IsHidden() { return B().hidden; }
+
+void SdlBackend::WaitForWork(uint64_t frameStartMs) {
+    BackendState& b = B();
+    if (!b.started || b.headless) return;
+    uint64_t now = SDL_GetTicks64();
+    uint64_t spent = now - frameStartMs;
+    // Drawing paces itself on a vsync'd GPU renderer; a skipped or software frame does not.
+    bool drew = b.still->LastPresented();
+    if (drew && !b.software) return;
+    uint64_t wait = spent < 16 ? 16 - spent : 0;
+    // At rest (two frames in a row showed nothing new) or hidden, the loop wakes for input or a
+    // window event at once and otherwise ticks slowly, which is enough for timed routines.
+    if (b.hidden)
+        wait = std::max<uint64_t>(wait, kHiddenTickMs);
+    else if (b.stillFrames >= 2)
+        wait = std::max<uint64_t>(wait, kStillTickMs);
+    if (wait == 0) return;
+    if (drew && b.stillFrames == 0 && !b.hidden) {
+        SDL_Delay(static_cast<Uint32>(wait));
+        return;
+    }
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(wait));
+}
+
+bool IsSoftwareGl(std::string_view glRenderer) {
+    std::string s(glRenderer);
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    for (const char* name : {"llvmpipe", "softpipe", "swrast", "software rasterizer"})
+        if (s.find(name) != std::string::npos) return true;
+    return false;
+}
 
 void NullBackend::Install(int width, int height) {
     Screen::Set(width, height);

@@ -14,10 +14,11 @@ TEST(Options, FlagsSetTheirFields) {
     auto o = app::ParseOptions({"--headless", "--autoplay", "--frames", "900", "--seed", "7", "--screenshots", "out",
                                 "--screenshot-every", "30", "--start-scene", "GameScene", "--pack", "ships", "--item",
                                 "2", "--size", "1024x768", "--renderer", "software", "--no-external",
-                                "--promo-url", "https://127.0.0.1:8443"},
+                                "--promo-url", "https://127.0.0.1:8443", "--stats"},
                                error);
     ASSERT_TRUE(o) << error;
-    EXPECT_TRUE(o->headless && o->autoplay && o->noExternal);
+    EXPECT_TRUE(o->headless && o->autoplay && o->noExternal && o->stats);
+    EXPECT_EQ(o->renderer, "software");
     EXPECT_EQ(o->frames, 900u);
     EXPECT_EQ(o->seed, 7u);
     EXPECT_EQ(o->screenshotEvery, 30u);
@@ -31,6 +32,11 @@ TEST(Options, FlagsSetTheirFields) {
     EXPECT_FALSE(defaults->headless);
     EXPECT_FALSE(defaults->frames);
     EXPECT_EQ(defaults->width, 1280);
+    EXPECT_EQ(defaults->renderer, "");
+    EXPECT_FALSE(defaults->stats);
+    auto gpu = app::ParseOptions({"--renderer", "gpu"}, error);
+    ASSERT_TRUE(gpu) << error;
+    EXPECT_EQ(gpu->renderer, "gpu");
 }
 
 TEST(Options, MistakesAreRefusedWithAMessage) {
@@ -42,7 +48,8 @@ TEST(Options, MistakesAreRefusedWithAMessage) {
         {{"--screenshot-every", "0"}, "above 0"},
         {{"--size", "1280"}, "WIDTHxHEIGHT"},
         {{"--size", "10x10"}, "WIDTHxHEIGHT"},
-        {{"--renderer", "sofware"}, "takes 'software'"},
+        {{"--renderer", "sofware"}, "takes 'gpu' or 'software'"},
+        {{"--renderer", "opengl"}, "takes 'gpu' or 'software'"},
         {{"--promo-url", "http://promo.example"}, "https://"},
         {{"--fly"}, "unknown flag"},
     };

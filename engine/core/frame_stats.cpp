@@ -1,0 +1,121 @@
+#include "engine/core/frame_stats.h"
+
+#include <sys/resource.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+#include "engine/core/log.h"
+
+namespace engine {
+namespace {
+
+double MonotonicMs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+double CpuMs() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
+double StatusMiB(const char* key) {
+    std::ifstream f("/proc/self/status");
+    std::string line;
+    size_t n = std::strlen(key);
+    while (std::getline(f, line))
+        if (line.compare(0, n, key) == 0) return std::atof(line.c_str() + n) / 1024.0;  // kB
+    return 0;
+}
+
+struct StatsState {
+    double begin = 0;
+    double firstPresent = -1;
+    double firstPresentClock = 0;
+    uint64_t warmup = 0;
+    uint64_t frames = 0;
+    uint64_t drawn = 0;        // after the warm-up
+    uint64_t counted = 0;      // frames after the warm-up
+    double frameStart = 0;
+    double longest = 0;
+    uint64_t longestFrame = 0;
+    double cpuAtWarmup = 0;
+    double wallAtWarmup = 0;
+    double rssAtWarmup = 0;
+    double rssMax = 0;
+};
+StatsState& S() {
+    static StatsState s;
+    return s;
+}
+
+}  // namespace
+
+void FrameStats::Begin(uint64_t warmup) {
+    S() = StatsState{};
+    S().begin = MonotonicMs();
+    S().warmup = warmup;
+}
+
+void FrameStats::FrameStart() { S().frameStart = MonotonicMs(); }
+
+void FrameStats::FrameEnd(bool drawn) {
+    StatsState& s = S();
+    double now = MonotonicMs();
+    ++s.frames;
+    if (s.frames == s.warmup) {
+        s.cpuAtWarmup = CpuMs();
+        s.wallAtWarmup = now;
+        s.rssAtWarmup = ResidentMiB();
+        return;
+    }
+    if (s.frames < s.warmup) return;
+    ++s.counted;
+    if (drawn) ++s.drawn;
+    double spent = now - s.frameStart;
+    if (spent > s.longest) {
+        s.longest = spent;
+        s.longestFrame = s.frames;
+    }
+    // Sampled, not every frame: reading /proc costs more than a still frame.
+    if (s.counted % 600 == 0) s.rssMax = std::max(s.rssMax, ResidentMiB());
+}
+
+void FrameStats::MarkFirstPresent() {
+    StatsState& s = S();
+    if (s.firstPresent >= 0) return;
+    s.firstPresentClock = MonotonicMs();
+    s.firstPresent = s.firstPresentClock - s.begin;
+    Log::Info("First frame presented ", static_cast<int>(s.firstPresent + 0.5), " ms after start");
+}
+
+double FrameStats::FirstPresentMs() { return S().firstPresent; }
+
+double FrameStats::ResidentMiB() { return StatusMiB("VmRSS:"); }
+double FrameStats::PeakResidentMiB() { return StatusMiB("VmHWM:"); }
+
+std::string FrameStats::Summary() {
+    StatsState& s = S();
+    double cpu = s.counted ? CpuMs() - s.cpuAtWarmup : 0;
+    double wall = s.counted ? MonotonicMs() - s.wallAtWarmup : 0;
+    double rss = ResidentMiB();
+    char buf[512];
+    std::snprintf(buf, sizeof buf,
+                  "stats first_present_ms=%.1f first_present_clock_ms=%.1f frames=%llu counted=%llu drawn=%llu "
+                  "cpu_ms_per_frame=%.3f cpu_ms_per_drawn=%.3f cpu_percent=%.2f longest_frame_ms=%.2f "
+                  "longest_at=%llu rss_warm_mib=%.1f rss_max_mib=%.1f rss_end_mib=%.1f peak_rss_mib=%.1f",
+                  s.firstPresent, s.firstPresentClock, static_cast<unsigned long long>(s.frames),
+                  static_cast<unsigned long long>(s.counted), static_cast<unsigned long long>(s.drawn),
+                  s.counted ? cpu / s.counted : 0.0, s.drawn ? cpu / s.drawn : 0.0,
+                  wall > 0 ? 100.0 * cpu / wall : 0.0, s.longest, static_cast<unsigned long long>(s.longestFrame),
+                  s.rssAtWarmup, std::max(s.rssMax, rss), rss, PeakResidentMiB());
+    return buf;
+}
+
+}  // namespace engine

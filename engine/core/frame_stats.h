@@ -1,0 +1,30 @@
+#pragma once
+// Figures of a run, for the benchmarks and the log: when the first picture reached the screen,
+// CPU spent per drawn frame, the longest frame and the memory in use. They are taken on the
+// real clock and the process's own rusage, whatever clock the game runs on.
+
+#include <cstdint>
+#include <string>
+
+namespace engine {
+
+class FrameStats {
+public:
+    // Frames before `warmup` (start-up and the first scene) are left out of the per-frame
+    // figures, so they describe the steady state.
+    static void Begin(uint64_t warmup);
+    static void FrameStart();
+    // `drawn`: the frame rasterised and presented a new picture (false when it was skipped
+    // because nothing changed or nobody sees the window).
+    static void FrameEnd(bool drawn);
+    static void MarkFirstPresent();
+    // One line of key=value figures (ms, MiB, %).
+    static std::string Summary();
+    // Milliseconds since Begin; the first present, or -1 before it.
+    static double FirstPresentMs();
+    // Resident and peak resident memory of the process, MiB (0 where /proc is missing).
+    static double ResidentMiB();
+    static double PeakResidentMiB();
+};
+
+}  // namespace engine

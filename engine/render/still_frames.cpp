@@ -1,0 +1,102 @@
+#include "engine/render/still_frames.h"
+
+#include <cstring>
+
+#include "engine/render/texture.h"
+
+namespace engine {
+
+bool StillFrames::Frame::operator==(const Frame& o) const {
+    if (commands != o.commands || indices != o.indices || vertices.size() != o.vertices.size()) return false;
+    // Vertices are plain floats: compared as bytes, so a NaN never counts as a change each frame.
+    return vertices.empty() ||
+           std::memcmp(vertices.data(), o.vertices.data(), vertices.size() * sizeof(Vertex)) == 0;
+}
+
+void StillFrames::Clear(Color c) {
+    Command cmd{Op::Clear};
+    cmd.color = c;
+    _pending.commands.push_back(cmd);
+}
+
+void StillFrames::DrawTriangles(const Texture* texture, const std::vector<Vertex>& vertices,
+                                const std::vector<int>& indices, BlendMode blend) {
+    if (vertices.empty() || indices.empty()) return;
+    Command cmd{Op::Draw};
+    cmd.blend = blend;
+    cmd.texture = texture;
+    cmd.version = texture ? texture->version : 0;
+    cmd.firstVertex = static_cast<uint32_t>(_pending.vertices.size());
+    cmd.vertexCount = static_cast<uint32_t>(vertices.size());
+    cmd.firstIndex = static_cast<uint32_t>(_pending.indices.size());
+    cmd.indexCount = static_cast<uint32_t>(indices.size());
+    _pending.vertices.insert(_pending.vertices.end(), vertices.begin(), vertices.end());
+    _pending.indices.insert(_pending.indices.end(), indices.begin(), indices.end());
+    _pending.commands.push_back(cmd);
+}
+
+void StillFrames::SetClip(std::optional<Rect> rect) {
+    Command cmd{rect ? Op::Clip : Op::NoClip};
+    if (rect) cmd.clip = *rect;
+    _pending.commands.push_back(cmd);
+}
+
+void StillFrames::Replay() {
+    if (_drawnUpTo == 0) _target->SetClip(std::nullopt);
+    for (; _drawnUpTo < _pending.commands.size(); ++_drawnUpTo) {
+        const Command& c = _pending.commands[_drawnUpTo];
+        switch (c.op) {
+            case Op::Clear: _target->Clear(c.color); break;
+            case Op::Clip: _target->SetClip(c.clip); break;
+            case Op::NoClip: _target->SetClip(std::nullopt); break;
+            case Op::Draw:
+                _v.assign(_pending.vertices.begin() + c.firstVertex,
+                          _pending.vertices.begin() + c.firstVertex + c.vertexCount);
+                _i.assign(_pending.indices.begin() + c.firstIndex,
+                          _pending.indices.begin() + c.firstIndex + c.indexCount);
+                _target->DrawTriangles(c.texture, _v, _i, c.blend);
+                break;
+        }
+    }
+}
+
+std::optional<Bitmap> StillFrames::ReadPixels() {
+    // An accelerated target's back buffer holds nothing usable after a present: draw the frame.
+    Replay();
+    return _target->ReadPixels();
+}
+
+void StillFrames::Present() {
+    bool same = _drawnUpTo == 0 && _shownValid && _pending == _shown;
+    _lastPresented = !same;
+    if (!same) {
+        Replay();
+        _target->Present();
+        ++_presented;
+        std::swap(_pending, _shown);
+        _shownValid = true;
+    }
+    _pending.Clear();
+    _drawnUpTo = 0;
+}
+
+void StillFrames::Discard() {
+    _pending.Clear();
+    _drawnUpTo = 0;
+    _lastPresented = false;
+}
+
+void StillFrames::Forget(const Texture* texture) {
+    // The pending frame may still name this texture: draw what is recorded while the texture
+    // lives (the rest follows at present time). A later
+    // texture at the same address must not pass for this one, so the shown frame is void.
+    for (const Command& c : _pending.commands)
+        if (c.op == Op::Draw && c.texture == texture) {
+            Replay();
+            break;
+        }
+    _shownValid = false;
+    _target->Forget(texture);
+}
+
+}  // namespace engine

@@ -1,0 +1,73 @@
+#pragma once
+// Draws a frame only when it differs from the one on screen. The draw pass talks to this device,
+// which writes the frame's commands down; at present time they go to the real device only when
+// they are not the very commands of the picture already shown (a still menu, a finished puzzle),
+// so a scene at rest costs no rasterising and no presenting.
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "engine/render/render_device.h"
+
+namespace engine {
+
+class StillFrames final : public RenderDevice {
+public:
+    explicit StillFrames(RenderDevice* target) : _target(target) {}
+
+    int Width() const override { return _target->Width(); }
+    int Height() const override { return _target->Height(); }
+    void Clear(Color c) override;
+    void DrawTriangles(const Texture* texture, const std::vector<Vertex>& vertices,
+                       const std::vector<int>& indices, BlendMode blend) override;
+    void SetClip(std::optional<Rect> rect) override;
+    // Reading the picture back draws the frame first.
+    std::optional<Bitmap> ReadPixels() override;
+    // Presents the frame if it changed (LastPresented tells).
+    void Present() override;
+    void Forget(const Texture* texture) override;
+
+    // The next frame is drawn whatever it holds (the window was exposed, resized, shown).
+    void Invalidate() { _shownValid = false; }
+    // Drops the recorded frame without drawing it (nobody sees the window).
+    void Discard();
+    bool LastPresented() const { return _lastPresented; }
+    uint64_t PresentedCount() const { return _presented; }
+
+private:
+    enum class Op : uint8_t { Clear, Draw, Clip, NoClip };
+    struct Command {
+        Op op;
+        BlendMode blend = BlendMode::Alpha;
+        const Texture* texture = nullptr;
+        unsigned version = 0;
+        Color color{};
+        Rect clip{};
+        uint32_t firstVertex = 0, vertexCount = 0, firstIndex = 0, indexCount = 0;
+        bool operator==(const Command&) const = default;
+    };
+    struct Frame {
+        std::vector<Command> commands;
+        std::vector<Vertex> vertices;
+        std::vector<int> indices;
+        void Clear() {
+            commands.clear();
+            vertices.clear();
+            indices.clear();
+        }
+        bool operator==(const Frame& o) const;
+    };
+    void Replay();
+
+    RenderDevice* _target;
+    Frame _pending, _shown;
+    bool _shownValid = false;
+    size_t _drawnUpTo = 0;  // commands of the pending frame already sent to the target
+    bool _lastPresented = false;
+    uint64_t _presented = 0;
+    std::vector<Vertex> _v;
+    std::vector<int> _i;
+};
+
+}  // namespace engine
