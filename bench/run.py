@@ -64,7 +64,8 @@ def main():
         for size in SIZES:
             fig[f"floor {size}"] = median(floor + ["--size", size, "--frames", "600"], runs)
         fig["floor headless"] = median(floor + ["--headless", "--frames", "600"], runs)
-        fig["menu 1280x720"] = median(game + ["--frames", "600"], runs)
+        # At rest the game ticks ten times a second: 80 frames are some eight seconds.
+        fig["menu 1280x720"] = median(game + ["--frames", "80"], runs)
         fig["menu headless"] = median(game + ["--headless", "--frames", "600"], runs)
         for size in SIZES:
             fig[f"play {size}"] = median(game + ["--autoplay", "--size", size, "--frames", "1800"], runs)

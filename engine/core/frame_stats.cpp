@@ -69,6 +69,8 @@ void FrameStats::FrameEnd(bool drawn) {
     StatsState& s = S();
     double now = MonotonicMs();
     ++s.frames;
+    // A loop at rest ticks slowly: warm-up also ends two seconds in.
+    if (s.frames < s.warmup && now - s.begin >= 2000) s.warmup = s.frames;
     if (s.frames == s.warmup) {
         s.cpuAtWarmup = CpuMs();
         s.wallAtWarmup = now;

@@ -10,8 +10,8 @@ namespace engine {
 
 class FrameStats {
 public:
-    // Frames before `warmup` (start-up and the first scene) are left out of the per-frame
-    // figures, so they describe the steady state.
+    // Frames before `warmup`, or the first two seconds if they end sooner (start-up and the
+    // first scene), are left out of the per-frame figures, so they describe the steady state.
     static void Begin(uint64_t warmup);
     static void FrameStart();
     // `drawn`: the frame rasterised and presented a new picture (false when it was skipped
