@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "engine/core/log.h"
 #include "engine/data/resource_store.h"
@@ -113,6 +114,29 @@ std::shared_ptr<AudioClip> DecodeVorbis(std::string_view bytes, const std::strin
     return std::make_shared<AudioClip>(name, std::move(samples), channels, int(rate));
 }
 
+struct VorbisInfo {
+    int channels;
+    int rate;
+    size_t frames;
+};
+
+// The format and length an Ogg Vorbis file states, without decoding it; nothing when the file
+// needs a full decode to tell (unseekable, implausible): the caller decodes it then and there.
+std::optional<VorbisInfo> ProbeVorbis(std::string_view bytes) {
+    MemoryReader reader{bytes};
+    ov_callbacks cb{ReadCb, SeekCb, nullptr, TellCb};
+    OggVorbis_File vf;
+    if (ov_open_callbacks(&reader, &vf, nullptr, 0, cb) != 0) return std::nullopt;
+    std::optional<VorbisInfo> out;
+    vorbis_info* info = ov_info(&vf, -1);
+    ogg_int64_t total = ov_pcm_total(&vf, -1);
+    if (info && PlausibleFormat(info->channels, info->rate) && ov_streams(&vf) == 1 && total > 0 &&
+        double(total) <= kMaxSeconds * double(info->rate))
+        out = VorbisInfo{info->channels, int(info->rate), size_t(total)};
+    ov_clear(&vf);
+    return out;
+}
+
 // --- WAV through SDL (PCM, float, ADPCM, a-law, mu-law) ---------------------------------
 
 std::shared_ptr<AudioClip> DecodeWav(std::string_view bytes, const std::string& name) {
@@ -181,6 +205,27 @@ AudioClip::AudioClip(std::string name, std::vector<int16_t> samples, int channel
     _length = float(double(Frames()) / double(_frequency));
 }
 
+AudioClip::AudioClip(std::string name, int channels, int frequency, size_t frames,
+                     std::function<std::vector<int16_t>()> decode)
+    : _name(std::move(name)),
+      _decode(std::move(decode)),
+      _frames(frames),
+      _channels(std::max(channels, 1)),
+      _frequency(std::max(frequency, 1)),
+      _length(float(double(frames) / double(std::max(frequency, 1)))),
+      _serial(++SerialCounter()) {}
+
+const std::vector<int16_t>& AudioClip::Samples() const {
+    if (_decode) {
+        auto decode = std::move(_decode);
+        _decode = nullptr;
+        _samples = decode();
+        _samples.resize(_samples.size() - _samples.size() % size_t(_channels));
+        _length = float(double(_samples.size() / size_t(_channels)) / double(_frequency));
+    }
+    return _samples;
+}
+
 std::shared_ptr<AudioClip> AudioClip::Decode(std::string_view bytes, std::string_view kind,
                                              std::string name) {
     if (kind == "ogg") return DecodeVorbis(bytes, name);
@@ -196,6 +241,19 @@ void RegisterAudioClipLoader() {
             if (!bytes) {
                 Log::Error("Sound '", e.path, "' could not be read");
                 return nullptr;
+            }
+            if (e.kind == "ogg") {
+                if (auto info = ProbeVorbis(*bytes)) {
+                    auto shared = std::make_shared<const std::string>(std::move(*bytes));
+                    return std::make_shared<AudioClip>(
+                        e.path, info->channels, info->rate, info->frames,
+                        [shared, name = e.path]() -> std::vector<int16_t> {
+                            auto clip = DecodeVorbis(*shared, name);
+                            if (!clip) return {};
+                            std::vector<int16_t> samples = clip->Samples();
+                            return samples;
+                        });
+                }
             }
             return AudioClip::Decode(*bytes, e.kind, e.path);
         });

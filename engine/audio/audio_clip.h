@@ -1,9 +1,12 @@
 #pragma once
 // A sound decoded once into 16-bit samples at its own rate and channel count. Clips come
 // from the resource store (kinds "ogg" and "wav"): the same path gives the same clip object
-// while it stays cached, so code may compare clips by identity.
+// while it stays cached, so code may compare clips by identity. An Ogg Vorbis clip from the
+// store reads only its header on load and decodes when its samples are first asked for (when
+// it first plays): a playlist costs the tracks that play, not all of them.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,6 +18,9 @@ class AudioClip {
   public:
     // Interleaved samples; frames = samples / channels.
     AudioClip(std::string name, std::vector<int16_t> samples, int channels, int frequency);
+    // A clip of a known format and length whose samples `decode` makes on first use.
+    AudioClip(std::string name, int channels, int frequency, size_t frames,
+              std::function<std::vector<int16_t>()> decode);
     AudioClip(const AudioClip&) = delete;
     AudioClip& operator=(const AudioClip&) = delete;
 
@@ -28,17 +34,20 @@ class AudioClip {
     float Length() const { return _length; }
     int Channels() const { return _channels; }
     int Frequency() const { return _frequency; }
-    size_t Frames() const { return _channels ? _samples.size() / size_t(_channels) : 0; }
-    const std::vector<int16_t>& Samples() const { return _samples; }
+    size_t Frames() const { return _decode ? _frames : _samples.size() / size_t(_channels); }
+    // Decodes a clip loaded by its header first; empty when it proves unreadable (logged).
+    const std::vector<int16_t>& Samples() const;
     // Unique for the life of the process; backends key their converted copies by it.
     uint64_t Serial() const { return _serial; }
 
   private:
     std::string _name;
-    std::vector<int16_t> _samples;
+    mutable std::vector<int16_t> _samples;
+    mutable std::function<std::vector<int16_t>()> _decode;
+    size_t _frames = 0;  // known from the header until decoded
     int _channels;
     int _frequency;
-    float _length;
+    mutable float _length;
     uint64_t _serial;
 };
 

@@ -296,6 +296,8 @@ private:
             return nullptr;
         }
         SDL_UpdateTexture(tex, nullptr, img.rgba.data(), img.width * 4);
+        // The device keeps its own copy: a picture that can be decoded again lets go of its own.
+        t->ReleaseImage();
         SDL_SetTextureScaleMode(tex, t->smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
         SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
         _textures[t] = {tex, t->version};

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -11,7 +13,32 @@
 
 namespace engine {
 
-Texture::Texture(Bitmap image, std::string name) : _image(std::move(image)), _name(std::move(name)) {}
+Texture::Texture(Bitmap image, std::string name)
+    : _image(std::move(image)), _width(_image.width), _height(_image.height), _name(std::move(name)) {}
+
+Texture::Texture(int width, int height, std::function<std::optional<Bitmap>()> decode, std::string name)
+    : _decode(std::move(decode)), _width(width), _height(height), _name(std::move(name)) {}
+
+const Bitmap& Texture::GetImage() const {
+    if (_image.Empty() && _decode) {
+        auto img = _decode();
+        if (!img || img->Empty()) {
+            Log::Error("Picture ", _name, " could not be decoded; it is not drawn");
+            _decode = nullptr;
+        } else {
+            if (img->width != _width || img->height != _height)
+                Log::Warning("Picture ", _name, " is ", img->width, "x", img->height, ", its header said ",
+                             _width, "x", _height);
+            FillTransparentRim(*img);
+            _image = std::move(*img);
+        }
+    }
+    return _image;
+}
+
+void Texture::ReleaseImage() const {
+    if (_decode) _image = Bitmap{};
+}
 
 Texture::~Texture() {
     if (RenderDevice* d = CurrentDevice()) d->Forget(this);
@@ -19,6 +46,9 @@ Texture::~Texture() {
 
 void Texture::SetImage(Bitmap image) {
     _image = std::move(image);
+    _decode = nullptr;
+    _width = _image.width;
+    _height = _image.height;
     ++version;
 }
 
@@ -108,6 +138,19 @@ std::string FolderOf(const std::string& path) {
     return slash == std::string::npos ? std::string{} : path.substr(0, slash + 1);
 }
 
+// The size a PNG file states in its header, read without decoding it.
+std::optional<std::pair<int, int>> PngSize(std::string_view b) {
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (b.size() < 24 || std::memcmp(b.data(), kSignature, 8) != 0 || b.substr(12, 4) != "IHDR") return std::nullopt;
+    auto be32 = [&](size_t at) {
+        const auto* p = reinterpret_cast<const unsigned char*>(b.data() + at);
+        return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+    };
+    uint32_t w = be32(16), h = be32(20);
+    if (w == 0 || h == 0 || w > 65535 || h > 65535) return std::nullopt;
+    return std::pair{int(w), int(h)};
+}
+
 std::shared_ptr<Texture> LoadTextureFile(const std::string& storePath, const std::string& file) {
     // The texture a sprite description names is a file next to it; through the store so that
     // it is shared and cached.
@@ -144,6 +187,16 @@ void RegisterTextureLoaders() {
     ResourceStore::RegisterLoader<Texture>({"png", "jpg"}, [](const ResourceEntry& e) -> std::shared_ptr<Texture> {
         auto bytes = ResourceStore::ReadBytes(e);
         if (!bytes) return nullptr;
+        if (auto size = e.kind == "png" ? PngSize(*bytes) : std::nullopt) {
+            ResourceEntry entry = e;
+            return std::make_shared<Texture>(
+                size->first, size->second,
+                [entry]() -> std::optional<Bitmap> {
+                    auto b = ResourceStore::ReadBytes(entry);
+                    return b ? DecodeImage(*b, entry.path) : std::nullopt;
+                },
+                LastSegment(e.path));
+        }
         auto img = DecodeImage(*bytes, e.path);
         if (!img) return nullptr;
         FillTransparentRim(*img);

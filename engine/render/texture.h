@@ -1,8 +1,12 @@
 #pragma once
 // Textures, sprites and sprite atlases. A texture keeps its decoded picture; the render device
-// uploads it on first use.
+// uploads it on first use. A texture read from a file decodes when it is first drawn (a picture
+// the scene never shows costs no decoding) and lets go of its pixels once the device has its own
+// copy, decoding again should anyone ask for them.
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,10 +18,15 @@ namespace engine {
 class Texture {
 public:
     explicit Texture(Bitmap image, std::string name = {});
+    // A picture of a known size that `decode` makes when it is needed.
+    Texture(int width, int height, std::function<std::optional<Bitmap>()> decode, std::string name);
     ~Texture();
-    int Width() const { return _image.width; }
-    int Height() const { return _image.height; }
-    const Bitmap& GetImage() const { return _image; }
+    int Width() const { return _width; }
+    int Height() const { return _height; }
+    // Empty when a picture decoded on demand turns out unreadable (logged once).
+    const Bitmap& GetImage() const;
+    // Frees the pixels of a picture that can be decoded again; others keep theirs.
+    void ReleaseImage() const;
     const std::string& Name() const { return _name; }
     // Replaces the pixels (the device copy is refreshed on next use).
     void SetImage(Bitmap image);
@@ -28,7 +37,9 @@ public:
     mutable unsigned version = 0;
 
 private:
-    Bitmap _image;
+    mutable Bitmap _image;
+    mutable std::function<std::optional<Bitmap>()> _decode;
+    int _width = 0, _height = 0;
     std::string _name;
 };
 

@@ -117,6 +117,23 @@ TEST_F(AudioTest, ClipFromAFileInTheStore) {
     EXPECT_NE(ResourceStore::Load<AudioClip>("Sounds/boop"), clip);
 }
 
+// An Ogg clip from the store reads its header on load and decodes when first played: the
+// length it tells before and the samples after agree with decoding it outright.
+TEST_F(AudioTest, OggClipsDecodeOnFirstUseToTheSameSamples) {
+    std::string ogg = Ogg(0.4, 2, 48000);
+    ResourceStore::Mount("Sounds/lazy", "ogg", ogg);
+    auto clip = ResourceStore::Load<AudioClip>("Sounds/lazy");
+    ASSERT_TRUE(clip);
+    size_t frames = clip->Frames();
+    float length = clip->Length();
+    auto eager = AudioClip::Decode(ogg, "ogg", "eager");
+    ASSERT_TRUE(eager);
+    EXPECT_EQ(clip->Samples(), eager->Samples());
+    EXPECT_EQ(frames, eager->Frames());
+    EXPECT_EQ(clip->Frames(), frames);
+    EXPECT_FLOAT_EQ(length, eager->Length());
+}
+
 TEST_F(AudioTest, UnreadableSoundsAreLoggedNulls) {
     std::string wav = Wav(0.1);
     std::string ogg = Ogg(0.1);
