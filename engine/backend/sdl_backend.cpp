@@ -443,13 +443,17 @@ bool SdlBackend::Start(const WindowOptions& o) {
         Uint32 flags = SDL_WINDOW_RESIZABLE;
         if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         b.fullscreen = o.fullscreen;
-        b.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                    o.width, o.height, flags);
-        if (!b.window) {
-            Log::Error("The window could not open: ", SDL_GetError());
-            return false;
-        }
-        SDL_SetWindowMinimumSize(b.window, 320, 240);
+        auto openWindow = [&] {
+            b.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                        o.width, o.height, flags);
+            if (!b.window) {
+                Log::Error("The window could not open: ", SDL_GetError());
+                return false;
+            }
+            SDL_SetWindowMinimumSize(b.window, 320, 240);
+            return true;
+        };
+        if (!openWindow()) return false;
         // A render node alone proves nothing (a virtual machine's may sit on a software GL): the
         // GPU renderer stays only when its driver is a real one, unless the player asked for it.
         std::string why;
@@ -473,13 +477,7 @@ bool SdlBackend::Start(const WindowOptions& o) {
                     // The GL renderer remade the window for GL; a fresh one keeps the software
                     // path free of a GL framebuffer.
                     SDL_DestroyWindow(b.window);
-                    b.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                                o.width, o.height, flags);
-                    if (!b.window) {
-                        Log::Error("The window could not open: ", SDL_GetError());
-                        return false;
-                    }
-                    SDL_SetWindowMinimumSize(b.window, 320, 240);
+                    if (!openWindow()) return false;
                 } else {
                     Log::Info("Renderer: GPU (", gl.empty() ? "accelerated" : gl, ")");
                 }
