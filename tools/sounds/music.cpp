@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -262,7 +263,8 @@ class Band {
   private:
     double _beat;
     size_t _samples;
-    std::vector<Part> _parts;
+    // A deque: callers keep the Part& that NewPart hands out while further parts are added.
+    std::deque<Part> _parts;
 };
 
 void PlayTune(Band& band, Part& part, const Voice& v, const std::vector<Note>& tune, float vel,
