@@ -38,8 +38,19 @@ void LoadCocoseSaves::ResaveAndroid() {
     engine::LegacySaves& plugin = engine::Services::LegacySaves();
     std::string text = plugin.ReadRecords();
     engine::Log::Info(plugin.LogText());
+    if (plugin.Failed()) {
+        // The old cars may well be there: try again at the next start rather than mark them done.
+        engine::Log::Error("The earlier edition's cars could not be read; the import is tried again next time");
+        return;
+    }
     std::vector<Car::CarsData::CocoseCars> cars = ParseRecords(text);
     engine::Log::Info("Find cars:", cars.size());
+    // The cars and the mark are stored together or not at all: a failure or a kill in between
+    // must neither lose the cars nor bring them in twice.
+    engine::Preferences::Batch batch;
     GameController::PlayerData().CarSaves().AddNew(Car::CarsData::ConvertFomCocose(cars));
     engine::Preferences::SetInt(PREF_MARK, 1);
+    if (!batch.Commit())
+        engine::Log::Error("The ", cars.size(), " cars of the earlier edition are not stored yet; they are kept in "
+                           "memory and stored with the next change, or imported again at the next start");
 }

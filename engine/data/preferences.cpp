@@ -2,12 +2,13 @@
 
 #include <sqlite3.h>
 
-#include <chrono>
 #include <ctime>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <set>
+#include <thread>
 #include <variant>
-#include <vector>
 
 #include "engine/core/log.h"
 
@@ -15,35 +16,57 @@ namespace engine {
 namespace {
 
 using Value = std::variant<int, float, std::string>;
+using Values = std::map<std::string, Value, std::less<>>;
 
 struct PrefState {
-    std::mutex mutex;
+    std::recursive_mutex mutex;
     sqlite3* db = nullptr;
     sqlite3_stmt* upsert = nullptr;
     sqlite3_stmt* remove = nullptr;
     std::filesystem::path file;
-    std::map<std::string, Value, std::less<>> values;
-    bool warnedWrite = false;
+    Values values;
+    // Keys whose value in memory is not yet in the file (absent from values: to be deleted).
+    std::set<std::string, std::less<>> dirty;
+    bool clearPending = false;  // DeleteAll not yet in the file
+    std::optional<std::thread::id> batchThread;
+    int lastWriteError = SQLITE_OK;  // logged once per kind of failure
+    std::function<int(std::string_view)> fault;
 };
 PrefState& P() {
     static PrefState p;
     return p;
 }
 
-bool Exec(sqlite3* db, const char* sql) {
+int Primary(int rc) { return rc & 0xff; }
+bool IsDamage(int rc) { return Primary(rc) == SQLITE_NOTADB || Primary(rc) == SQLITE_CORRUPT; }
+
+// Why the file could not be used, and whether that is damage or something that passes.
+struct Failure {
+    int rc = SQLITE_OK;
+    std::string why;
+    bool damaged = false;
+};
+
+Failure FailureOf(sqlite3* db, int rc, const std::string& what) {
+    Failure f;
+    f.rc = rc;
+    f.damaged = IsDamage(rc);
+    f.why = what + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    return f;
+}
+
+int Exec(sqlite3* db, const char* sql) {
     char* err = nullptr;
     int rc = sqlite3_exec(db, sql, nullptr, nullptr, &err);
     if (err) sqlite3_free(err);
-    return rc == SQLITE_OK;
+    return rc;
 }
 
-// Reads every row it can; returns false when the table could not be read at all.
-bool ReadRows(sqlite3* db, std::map<std::string, Value, std::less<>>& out) {
+// Reads every row it can; the result code of the read (SQLITE_DONE when it read them all).
+int ReadRows(sqlite3* db, Values& out) {
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT key, kind, value FROM prefs", -1, &st, nullptr) !=
-        SQLITE_OK)
-        return false;
-    int rc;
+    int rc = sqlite3_prepare_v2(db, "SELECT key, kind, value FROM prefs", -1, &st, nullptr);
+    if (rc != SQLITE_OK) return rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         const unsigned char* k = sqlite3_column_text(st, 0);
         if (!k) continue;
@@ -59,7 +82,7 @@ bool ReadRows(sqlite3* db, std::map<std::string, Value, std::less<>>& out) {
         }
     }
     sqlite3_finalize(st);
-    return rc == SQLITE_DONE;
+    return rc;
 }
 
 void CloseDb(PrefState& p) {
@@ -70,78 +93,142 @@ void CloseDb(PrefState& p) {
     p.db = nullptr;
 }
 
-// Opens and checks the database; on success p.db is ready and p.values filled.
-bool TryOpen(PrefState& p, const std::filesystem::path& file, std::string& why) {
+// A symbolic link in place of the file is not followed: the store stays in the data folder.
+constexpr int kNoFollow = SQLITE_OPEN_NOFOLLOW;
+
+// Opens and checks the database for writing; on success p.db is ready and `rows` filled.
+std::optional<Failure> TryOpen(PrefState& p, const std::filesystem::path& file, Values& rows) {
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | kNoFollow,
+                             nullptr);
     if (rc != SQLITE_OK) {
-        why = db ? sqlite3_errmsg(db) : "cannot open";
+        Failure f = FailureOf(db, rc, "open");
         if (db) sqlite3_close(db);
-        return false;
+        return f;
     }
     p.db = db;
+    sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, 2000);
     sqlite3_stmt* st = nullptr;
+    rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr);
+    if (rc != SQLITE_OK) return FailureOf(db, rc, "check");
+    rc = sqlite3_step(st);
     std::string check;
-    if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr) == SQLITE_OK) {
-        if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0))
-            check = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    if (rc == SQLITE_ROW && sqlite3_column_text(st, 0))
+        check = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    if (rc != SQLITE_ROW) {
+        Failure f = FailureOf(db, rc, "check");
         sqlite3_finalize(st);
-    } else {
-        check = sqlite3_errmsg(db);
+        return f;
     }
-    if (check != "ok") {
-        why = "check failed: " + check;
-        return false;
-    }
-    if (!Exec(db, "PRAGMA journal_mode=WAL") || !Exec(db, "PRAGMA synchronous=FULL") ||
-        !Exec(db,
-              "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, "
-              "kind INTEGER NOT NULL, value)")) {
-        why = sqlite3_errmsg(db);
-        return false;
-    }
-    std::map<std::string, Value, std::less<>> rows;
-    if (!ReadRows(db, rows)) {
-        why = std::string("table unreadable: ") + sqlite3_errmsg(db);
-        return false;
-    }
-    if (sqlite3_prepare_v2(db,
-                           "INSERT INTO prefs(key, kind, value) VALUES(?, ?, ?) ON CONFLICT(key) "
-                           "DO UPDATE SET kind = excluded.kind, value = excluded.value",
-                           -1, &p.upsert, nullptr) != SQLITE_OK ||
-        sqlite3_prepare_v2(db, "DELETE FROM prefs WHERE key = ?", -1, &p.remove, nullptr) !=
-            SQLITE_OK) {
-        why = sqlite3_errmsg(db);
-        return false;
-    }
-    p.values = std::move(rows);
-    return true;
+    sqlite3_finalize(st);
+    if (check != "ok") return Failure{SQLITE_CORRUPT, "check failed: " + check, true};
+    if ((rc = Exec(db, "PRAGMA journal_mode=WAL")) != SQLITE_OK) return FailureOf(db, rc, "journal");
+    if ((rc = Exec(db, "PRAGMA synchronous=FULL")) != SQLITE_OK) return FailureOf(db, rc, "sync");
+    if ((rc = Exec(db,
+                   "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, "
+                   "kind INTEGER NOT NULL, value)")) != SQLITE_OK)
+        return FailureOf(db, rc, "table");
+    if ((rc = ReadRows(db, rows)) != SQLITE_DONE) return FailureOf(db, rc, "read");
+    if ((rc = sqlite3_prepare_v2(db,
+                                 "INSERT INTO prefs(key, kind, value) VALUES(?, ?, ?) ON CONFLICT(key) "
+                                 "DO UPDATE SET kind = excluded.kind, value = excluded.value",
+                                 -1, &p.upsert, nullptr)) != SQLITE_OK ||
+        (rc = sqlite3_prepare_v2(db, "DELETE FROM prefs WHERE key = ?", -1, &p.remove, nullptr)) !=
+            SQLITE_OK)
+        return FailureOf(db, rc, "prepare");
+    return std::nullopt;
 }
 
-bool WriteRow(PrefState& p, const std::string& key, const Value& v) {
-    if (!p.db) return false;
-    sqlite3_stmt* st = p.upsert;
+// Reads what it can without writing anything (a locked store, a read-only folder or disk).
+Values ReadOnly(const std::filesystem::path& file) {
+    Values rows;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(file, ec))) return rows;
+    // A write-ahead log needs a writable folder even for reading; an immutable open reads the
+    // main file alone, which holds everything up to the last clean close.
+    std::string path;
+    for (char c : file.string()) {
+        if (c == '%' || c == '?' || c == '#') {
+            const char* hex = "0123456789ABCDEF";
+            path += '%';
+            path += hex[(c >> 4) & 0xf];
+            path += hex[c & 0xf];
+        } else {
+            path += c;
+        }
+    }
+    for (std::string uri : {"file:" + path, "file:" + path + "?immutable=1"}) {
+        sqlite3* db = nullptr;
+        int rc = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | kNoFollow, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_busy_timeout(db, 200);
+            Values got;
+            if (ReadRows(db, got) == SQLITE_DONE) {
+                sqlite3_close(db);
+                return got;
+            }
+        }
+        if (db) sqlite3_close(db);
+    }
+    return rows;
+}
+
+int BindAndStep(PrefState& p, const std::string& key) {
+    if (p.fault)
+        if (int rc = p.fault(key)) return rc;
+    auto it = p.values.find(key);
+    sqlite3_stmt* st = it == p.values.end() ? p.remove : p.upsert;
     sqlite3_reset(st);
     sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_int(st, 2, static_cast<int>(v.index()));
-    if (auto* i = std::get_if<int>(&v))
-        sqlite3_bind_int(st, 3, *i);
-    else if (auto* f = std::get_if<float>(&v))
-        sqlite3_bind_double(st, 3, *f);
-    else {
-        auto& s = std::get<std::string>(v);
-        sqlite3_bind_text(st, 3, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+    if (it != p.values.end()) {
+        const Value& v = it->second;
+        sqlite3_bind_int(st, 2, static_cast<int>(v.index()));
+        if (auto* i = std::get_if<int>(&v))
+            sqlite3_bind_int(st, 3, *i);
+        else if (auto* f = std::get_if<float>(&v))
+            sqlite3_bind_double(st, 3, *f);
+        else {
+            auto& s = std::get<std::string>(v);
+            sqlite3_bind_text(st, 3, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+        }
     }
     int rc = sqlite3_step(st);
     sqlite3_reset(st);
-    if (rc != SQLITE_DONE) {
-        if (!p.warnedWrite)
-            Log::Error("Preferences: writing '", key, "' failed: ", sqlite3_errmsg(p.db),
-                       " (kept in memory for this run)");
-        p.warnedWrite = true;
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// Writes every change not yet in the file in one transaction; on failure they stay pending.
+bool Flush(PrefState& p) {
+    if (p.batchThread && *p.batchThread == std::this_thread::get_id()) return true;
+    if (!p.db) return false;
+    if (p.dirty.empty() && !p.clearPending) return true;
+    int rc = Exec(p.db, "BEGIN IMMEDIATE");
+    std::string failed;
+    if (rc == SQLITE_OK && p.clearPending) {
+        rc = Exec(p.db, "DELETE FROM prefs");
+        failed = "(all)";
+    }
+    for (auto it = p.dirty.begin(); rc == SQLITE_OK && it != p.dirty.end(); ++it) {
+        rc = BindAndStep(p, *it);
+        failed = *it;
+    }
+    if (rc == SQLITE_OK) rc = Exec(p.db, "COMMIT");
+    if (rc != SQLITE_OK) {
+        std::string msg = p.fault ? sqlite3_errstr(rc) : sqlite3_errmsg(p.db);
+        if (!sqlite3_get_autocommit(p.db)) Exec(p.db, "ROLLBACK");
+        if (Primary(rc) != p.lastWriteError)
+            Log::Error("Preferences: writing '", failed, "' to ", p.file.string(), " failed: ", msg,
+                       Primary(rc) == SQLITE_FULL ? " (the disk is full; free some space)" : "",
+                       "; the change is kept in memory and written with the next one");
+        p.lastWriteError = Primary(rc);
         return false;
     }
+    if (p.lastWriteError != SQLITE_OK)
+        Log::Info("Preferences: the changes kept in memory are now written to ", p.file.string());
+    p.lastWriteError = SQLITE_OK;
+    p.dirty.clear();
+    p.clearPending = false;
     return true;
 }
 
@@ -158,8 +245,42 @@ void Set(std::string_view key, Value v) {
     PrefState& p = P();
     std::lock_guard lock(p.mutex);
     std::string k(key);
-    p.values[k] = v;
-    WriteRow(p, k, v);
+    p.values[k] = std::move(v);
+    p.dirty.insert(k);
+    Flush(p);
+}
+
+// What a person can do about a store that cannot be written.
+const char* Advice(int rc) {
+    switch (Primary(rc)) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED: return "another copy of the game may be running; close it and start the game again";
+        case SQLITE_FULL: return "the disk is full; free some space and start the game again";
+        case SQLITE_IOERR: return "the disk may be full or failing; free some space and start the game again";
+        case SQLITE_READONLY: return "the file or its folder is read-only; make it writable and start the game again";
+        default: return "check that the file and its folder can be read and written, then start the game again";
+    }
+}
+
+// Moves the damaged file (and its journal files) aside; false when it could not be moved.
+bool MoveAside(const std::filesystem::path& file, std::filesystem::path& aside, std::string& err) {
+    std::error_code ec;
+    aside = file;
+    aside += ".damaged-" + Stamp();
+    std::filesystem::rename(file, aside, ec);
+    if (ec) {
+        err = ec.message();
+        return false;
+    }
+    for (const char* suffix : {"-wal", "-shm"}) {
+        std::filesystem::path side = file;
+        side += suffix;
+        std::filesystem::path sideAside = aside;
+        sideAside += suffix;
+        if (std::filesystem::exists(std::filesystem::symlink_status(side, ec)))
+            std::filesystem::rename(side, sideAside, ec);
+    }
+    return true;
 }
 
 }  // namespace
@@ -169,45 +290,53 @@ bool Preferences::Open(const std::filesystem::path& file) {
     std::lock_guard lock(p.mutex);
     CloseDb(p);
     p.values.clear();
+    p.dirty.clear();
+    p.clearPending = false;
     p.file = file;
-    p.warnedWrite = false;
-    std::string why;
-    if (TryOpen(p, file, why)) return true;
+    p.lastWriteError = SQLITE_OK;
+    Values rows;
+    std::optional<Failure> fail = TryOpen(p, file, rows);
+    if (!fail) {
+        p.values = std::move(rows);
+        return true;
+    }
+
+    if (!fail->damaged) {
+        // Nothing wrong with the file itself: read what can be read, write nothing over it.
+        CloseDb(p);
+        p.values = ReadOnly(file);
+        Log::Error("Preferences database ", file.string(), " cannot be written (", fail->why, "): ",
+                   Advice(fail->rc), ". This run uses ", p.values.size(),
+                   " stored values and keeps its changes in memory only");
+        return false;
+    }
 
     // Keep what can still be read, move the damaged file aside, start afresh.
-    std::map<std::string, Value, std::less<>> salvage;
+    Values salvage;
     if (p.db) ReadRows(p.db, salvage);
     CloseDb(p);
-    std::error_code ec;
-    std::filesystem::path aside = file;
-    aside += ".damaged-" + Stamp();
-    if (std::filesystem::exists(file, ec)) {
-        std::filesystem::rename(file, aside, ec);
-        for (const char* suffix : {"-wal", "-shm"}) {
-            std::filesystem::path side = file;
-            side += suffix;
-            std::filesystem::path sideAside = aside;
-            sideAside += suffix;
-            if (std::filesystem::exists(side, ec)) std::filesystem::rename(side, sideAside, ec);
-        }
-        Log::Error("Preferences database ", file.string(), " is damaged (", why, "); moved to ",
-                   aside.string(), " and started afresh with ", salvage.size(),
-                   " readable values");
-    } else {
-        Log::Error("Preferences database ", file.string(), " cannot be opened (", why, ")");
-    }
-    std::string why2;
-    if (!TryOpen(p, file, why2)) {
-        CloseDb(p);
-        Log::Error("Preferences database ", file.string(), " cannot be created (", why2,
-                   "); settings are kept in memory for this run");
+    std::filesystem::path aside;
+    std::string err;
+    if (!MoveAside(file, aside, err)) {
+        Log::Error("Preferences database ", file.string(), " is damaged (", fail->why,
+                   ") and cannot be moved aside (", err, "); it is left as it is and this run keeps ",
+                   salvage.size(), " readable values in memory only");
         p.values = std::move(salvage);
         return false;
     }
-    for (auto& [k, v] : salvage) {
-        p.values[k] = v;
-        WriteRow(p, k, v);
+    Log::Error("Preferences database ", file.string(), " is damaged (", fail->why, "); moved to ",
+               aside.string(), " and started afresh with ", salvage.size(), " readable values");
+    Values fresh;
+    if (auto again = TryOpen(p, file, fresh)) {
+        CloseDb(p);
+        Log::Error("Preferences database ", file.string(), " cannot be created (", again->why, "): ",
+                   Advice(again->rc), ". Settings are kept in memory for this run");
+        p.values = std::move(salvage);
+        return false;
     }
+    p.values = std::move(salvage);
+    for (auto& kv : p.values) p.dirty.insert(kv.first);
+    Flush(p);
     return true;
 }
 
@@ -216,6 +345,9 @@ void Preferences::Close() {
     std::lock_guard lock(p.mutex);
     CloseDb(p);
     p.values.clear();
+    p.dirty.clear();
+    p.clearPending = false;
+    p.batchThread.reset();
     p.file.clear();
 }
 
@@ -266,21 +398,47 @@ void Preferences::DeleteKey(std::string_view key) {
     auto it = p.values.find(key);
     if (it == p.values.end()) return;
     p.values.erase(it);
-    if (!p.db) return;
-    std::string k(key);
-    sqlite3_reset(p.remove);
-    sqlite3_bind_text(p.remove, 1, k.data(), static_cast<int>(k.size()), SQLITE_TRANSIENT);
-    if (sqlite3_step(p.remove) != SQLITE_DONE)
-        Log::Error("Preferences: deleting '", k, "' failed: ", sqlite3_errmsg(p.db));
-    sqlite3_reset(p.remove);
+    p.dirty.insert(std::string(key));
+    Flush(p);
 }
 
 void Preferences::DeleteAll() {
     PrefState& p = P();
     std::lock_guard lock(p.mutex);
     p.values.clear();
-    if (p.db && !Exec(p.db, "DELETE FROM prefs"))
-        Log::Error("Preferences: clearing failed: ", sqlite3_errmsg(p.db));
+    p.dirty.clear();
+    p.clearPending = true;
+    Flush(p);
+}
+
+bool Preferences::HasUnsavedChanges() {
+    std::lock_guard lock(P().mutex);
+    return !P().dirty.empty() || P().clearPending;
+}
+
+Preferences::Batch::Batch() {
+    PrefState& p = P();
+    p.mutex.lock();  // held for the batch's life: other threads' writes wait for its end
+    p.batchThread = std::this_thread::get_id();
+}
+
+Preferences::Batch::~Batch() {
+    if (!_done) Commit();
+}
+
+bool Preferences::Batch::Commit() {
+    PrefState& p = P();
+    if (_done) return !HasUnsavedChanges();
+    _done = true;
+    p.batchThread.reset();
+    bool ok = Flush(p);
+    p.mutex.unlock();
+    return ok;
+}
+
+void Preferences::SetWriteFaultForTesting(std::function<int(std::string_view key)> fault) {
+    std::lock_guard lock(P().mutex);
+    P().fault = std::move(fault);
 }
 
 }  // namespace engine

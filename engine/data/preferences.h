@@ -2,10 +2,16 @@
 // The preferences store: typed values by key, kept in an SQLite database in the data folder.
 // Every write is its own transaction in WAL mode with full sync, so a crash, a kill or a
 // power cut never loses or half-writes a committed value. Reads come from memory.
-// A database that cannot be opened or fails its check is moved aside (its readable rows are
-// carried over) and a fresh one is started; nothing readable is silently wiped.
+//
+// Only a file SQLite calls damaged (not a database, or corrupt) is moved aside (its readable
+// rows are carried over) and a fresh one started. A passing condition at opening (the file
+// locked by another copy of the game, a full disk, a file or folder the user may not write)
+// leaves the file alone: the run goes on with the values that could be read, in memory only,
+// and the next start opens the file as usual. A write that fails while the store is open is
+// kept in memory and tried again with the next write.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -15,8 +21,10 @@ class Preferences {
 public:
     static constexpr const char* kFileName = "preferences.sqlite";
 
+    // False when the run cannot write the file (the values read are in memory all the same).
     static bool Open(const std::filesystem::path& file);
     static void Close();
+    // True while writes reach the file.
     static bool IsOpen();
     static const std::filesystem::path& File();
 
@@ -31,6 +39,29 @@ public:
     static void DeleteAll();
     // Every write is already durable; kept for callers that ask for it.
     static void Save() {}
+    // True when some change of this run is in memory only (it is retried with the next write).
+    static bool HasUnsavedChanges();
+
+    // Writes made on this thread while a Batch is alive reach the file together, in one
+    // transaction, when it is committed (or destroyed): after any failure or kill either all
+    // of them are stored or none. Reads see the new values at once. Batches do not nest.
+    class Batch {
+    public:
+        Batch();
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+        // True when every write of the batch is stored; otherwise they are kept in memory
+        // and retried, together, with the next write.
+        bool Commit();
+
+    private:
+        bool _done = false;
+    };
+
+    // Tests: called before each row is written; a non-zero SQLite result code fails the
+    // write as if SQLite had returned it. Empty to remove.
+    static void SetWriteFaultForTesting(std::function<int(std::string_view key)> fault);
 };
 
 }  // namespace engine

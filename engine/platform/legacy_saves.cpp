@@ -1,7 +1,11 @@
 #include "engine/platform/legacy_saves.h"
 
-#include <fstream>
-#include <system_error>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "engine/core/log.h"
 #include "engine/data/paths.h"
@@ -10,37 +14,60 @@
 namespace engine {
 
 std::string FileLegacySaves::ReadRecords() {
+    _failed = false;
     std::filesystem::path file = _file;
     if (file.empty()) {
         if (Paths::DataDir().empty()) {
+            _failed = true;
             _log = "legacy saves: there is no data folder";
             Log::Warning(_log);
             return {};
         }
         file = Paths::DataDir() / kFileName;
     }
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) {
+    auto fail = [&](const std::string& why) {
+        _failed = true;
+        _log = "legacy saves: " + file.string() + " " + why;
+        Log::Error(_log);
+        return std::string{};
+    };
+    int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
         // Not an error: most players never had the earlier edition. The caller logs LogText().
-        _log = "legacy saves: no file at " + file.string();
-        return {};
+        if (errno == ENOENT) {
+            _log = "legacy saves: no file at " + file.string();
+            return {};
+        }
+        if (errno == ELOOP) return fail("is a symbolic link; not followed, not read");
+        return fail(std::string("cannot be opened: ") + std::strerror(errno));
     }
-    auto size = std::filesystem::file_size(file, ec);
-    if (ec || size > kMaxBytes) {
-        _log = "legacy saves: " + file.string() + " is not readable or larger than " +
-               std::to_string(kMaxBytes) + " bytes; not read";
-        Log::Error(_log);
-        return {};
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return fail("is not a regular file; not read");
     }
-    std::ifstream in(file, std::ios::binary);
-    std::string bytes(static_cast<size_t>(size), '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (in.bad()) {
-        _log = "legacy saves: reading " + file.string() + " failed";
-        Log::Error(_log);
-        return {};
+    if (static_cast<unsigned long long>(st.st_size) > kMaxBytes) {
+        ::close(fd);
+        return fail("is larger than " + std::to_string(kMaxBytes) + " bytes; not read");
     }
-    bytes.resize(static_cast<size_t>(in.gcount()));
+    std::string bytes;
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            int err = errno;
+            ::close(fd);
+            return fail(std::string("could not be read: ") + std::strerror(err));
+        }
+        if (n == 0) break;
+        bytes.append(buf, static_cast<size_t>(n));
+        if (bytes.size() > kMaxBytes) {
+            ::close(fd);
+            return fail("is larger than " + std::to_string(kMaxBytes) + " bytes; not read");
+        }
+    }
+    ::close(fd);
     size_t replaced = 0;
     std::string text = ToValidUtf8(bytes, &replaced);
     _log = "legacy saves: read " + std::to_string(bytes.size()) + " bytes from " + file.string();

@@ -18,6 +18,9 @@ public:
     virtual std::string ReadRecords() = 0;
     // What the last ReadRecords did.
     virtual std::string LogText() = 0;
+    // True when the last ReadRecords could not read records that are there (as opposed to
+    // finding none): its "" then means "unknown", not "no cars".
+    virtual bool Failed() const { return false; }
 
     std::string Call() { return _calls++ == 0 ? ReadRecords() : LogText(); }
 
@@ -26,7 +29,8 @@ private:
 };
 
 // Reads <data folder>/legacy_saves.txt (or the file given). Bytes that are not UTF-8 are
-// replaced by U+FFFD and logged; a file larger than kMaxBytes is not read.
+// replaced by U+FFFD and logged; a file larger than kMaxBytes is not read. A symbolic link
+// in place of the file is not followed.
 class FileLegacySaves final : public LegacySaves {
 public:
     static constexpr const char* kFileName = "legacy_saves.txt";
@@ -35,9 +39,11 @@ public:
     explicit FileLegacySaves(std::filesystem::path file) : _file(std::move(file)) {}
     std::string ReadRecords() override;
     std::string LogText() override { return _log; }
+    bool Failed() const override { return _failed; }
 
 private:
     std::filesystem::path _file;  // empty: the data folder's
+    bool _failed = false;
     std::string _log = "legacy saves: nothing read yet";
 };
 
@@ -48,7 +54,9 @@ public:
         return records;
     }
     std::string LogText() override { return log; }
+    bool Failed() const override { return failed; }
     std::string records;
+    bool failed = false;
     std::string log = "fake legacy saves";
     int reads = 0;
 };

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 
 #include "engine/core/log.h"
@@ -93,6 +96,263 @@ TEST(Preferences, AKilledWriterLeavesEveryCommittedValueReadable) {
     int j = last + 1;
     while (Preferences::HasKey("k" + std::to_string(j))) ++j;
     EXPECT_FALSE(Preferences::HasKey("k" + std::to_string(j + 1)));
+}
+
+}  // namespace
+
+// Faults of the data folder, each on a real database file: the stored values survive every
+// one, and a passing condition never moves the file aside.
+namespace {
+
+namespace fs = std::filesystem;
+
+bool AnyDamagedAside(const fs::path& dir) {
+    for (auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string().find(".damaged-") != std::string::npos) return true;
+    return false;
+}
+
+// The values of the file as another program would read them, without the store's help.
+std::string StoredText(const fs::path& file, const std::string& key) {
+    sqlite3* db = nullptr;
+    std::string out = "<none>";
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?", -1, &st, nullptr) == SQLITE_OK) {
+            sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+            if (sqlite3_step(st) == SQLITE_ROW)
+                out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            sqlite3_finalize(st);
+        }
+    }
+    sqlite3_close(db);
+    return out;
+}
+
+// A database with a setting and one car, closed as a finished run leaves it.
+fs::path StoreWithOneCar(const fs::path& dir) {
+    fs::path file = dir / Preferences::kFileName;
+    Preferences::Open(file);
+    Preferences::SetInt("soundState", 0);
+    Preferences::SetString("p_Cars", R"({"_carsInfo":[{"Id":5,"backwheel":3,"headwheel":3,"door":1,"hood":-1,"body":0}]})");
+    Preferences::Close();
+    return file;
+}
+
+void ExpectOneCarRead() {
+    EXPECT_EQ(Preferences::GetInt("soundState", 1), 0);
+    EXPECT_NE(Preferences::GetString("p_Cars").find(R"("Id":5)"), std::string::npos);
+}
+
+// Runs `body` in a child process without root's powers over file modes (as any player runs
+// the game); the child's expectations are reported by the child, its exit code by the parent.
+template <class Body>
+void AsPlainUser(const fs::path& dir, Body body) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0) {
+            for (auto& e : fs::recursive_directory_iterator(dir)) (void)!chown(e.path().c_str(), 65534, 65534);
+            (void)!chown(dir.c_str(), 65534, 65534);
+            if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+        }
+        body();
+        _exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
+
+// A small file system that can be filled up; empty when this machine does not allow one.
+struct SmallDisk {
+    fs::path dir;
+    bool mounted = false;
+    explicit SmallDisk(const fs::path& where) : dir(where / "disk") {
+        fs::create_directories(dir);
+        mounted = geteuid() == 0 && mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=512k,mode=0700") == 0;
+    }
+    ~SmallDisk() {
+        if (mounted) umount2(dir.c_str(), MNT_DETACH);
+    }
+    void Fill() {
+        std::ofstream f(dir / "filler", std::ios::binary);
+        std::string block(4096, 'x');
+        while (f.write(block.data(), block.size())) {
+        }
+        f.close();
+        // A last few bytes where blocks no longer fit.
+        std::ofstream g(dir / "filler2", std::ios::binary);
+        while (g.put('x')) g.flush();
+    }
+    void Free() {
+        fs::remove(dir / "filler");
+        fs::remove(dir / "filler2");
+    }
+};
+
+TEST(PreferencesFaults, AFullDiskAtStartKeepsTheFileAndItsValues) {
+    TestRunner runner(TestRunner::Options{.preferences = false, .resourcesRoot = {}});
+    SmallDisk disk(runner.DataDir());
+    if (!disk.mounted) GTEST_SKIP() << "needs root to mount a small tmpfs";
+    fs::path file = StoreWithOneCar(disk.dir);
+    disk.Fill();
+    LogCapture log;
+    EXPECT_FALSE(Preferences::Open(file));
+    ExpectOneCarRead();
+    EXPECT_FALSE(log.Contains("damaged"));
+    EXPECT_TRUE(log.Contains("free some space"));
+    EXPECT_FALSE(AnyDamagedAside(disk.dir));
+    Preferences::SetInt("soundState", 1);  // in memory only
+    EXPECT_EQ(Preferences::GetInt("soundState"), 1);
+    Preferences::Close();
+    disk.Free();
+    EXPECT_TRUE(Preferences::Open(file));  // the next start opens it as usual
+    ExpectOneCarRead();
+}
+
+TEST(PreferencesFaults, AWriteOnAFullDiskIsKeptAndRetriedWithTheNextOne) {
+    TestRunner runner(TestRunner::Options{.preferences = false, .resourcesRoot = {}});
+    SmallDisk disk(runner.DataDir());
+    if (!disk.mounted) GTEST_SKIP() << "needs root to mount a small tmpfs";
+    fs::path file = StoreWithOneCar(disk.dir);
+    ASSERT_TRUE(Preferences::Open(file));
+    disk.Fill();
+    LogCapture log;
+    std::string many(64 * 1024, 'c');
+    Preferences::SetString("p_Cars", many);
+    EXPECT_EQ(Preferences::GetString("p_Cars"), many);
+    EXPECT_TRUE(Preferences::HasUnsavedChanges());
+    EXPECT_TRUE(log.Contains("kept in memory"));
+    EXPECT_NE(StoredText(file, "p_Cars").find(R"("Id":5)"), std::string::npos);  // untouched
+    disk.Free();
+    Preferences::SetInt("soundState", 1);  // the next write carries the kept one
+    EXPECT_FALSE(Preferences::HasUnsavedChanges());
+    Preferences::Close();
+    ASSERT_TRUE(Preferences::Open(file));
+    EXPECT_EQ(Preferences::GetString("p_Cars"), many);
+    EXPECT_EQ(Preferences::GetInt("soundState"), 1);
+}
+
+TEST(PreferencesFaults, FailedWritesAreRetriedAndNothingStoredIsTouched) {
+    // The same on any machine, with the failure injected at the store's write.
+    TestRunner runner(TestRunner::Options{.preferences = false, .resourcesRoot = {}});
+    fs::path file = StoreWithOneCar(runner.DataDir());
+    ASSERT_TRUE(Preferences::Open(file));
+    for (int code : {SQLITE_FULL, SQLITE_IOERR, SQLITE_BUSY, SQLITE_READONLY}) {
+        std::string before = StoredText(file, "p_Cars");
+        Preferences::SetWriteFaultForTesting([code](std::string_view) { return code; });
+        Preferences::SetString("p_Cars", "new " + std::to_string(code));
+        Preferences::DeleteKey("soundState");
+        EXPECT_TRUE(Preferences::HasUnsavedChanges());
+        EXPECT_EQ(StoredText(file, "p_Cars"), before) << code;
+        EXPECT_EQ(StoredText(file, "soundState"), "0") << code;
+        Preferences::SetWriteFaultForTesting({});
+        Preferences::SetInt("other", code);
+        EXPECT_FALSE(Preferences::HasUnsavedChanges());
+        EXPECT_EQ(StoredText(file, "p_Cars"), "new " + std::to_string(code));
+        EXPECT_EQ(StoredText(file, "soundState"), "<none>");
+        Preferences::SetInt("soundState", 0);
+    }
+}
+
+TEST(PreferencesFaults, ALockedStoreIsWaitedForThenLeftAlone) {
+    TestRunner runner(TestRunner::Options{.preferences = false, .resourcesRoot = {}});
+    fs::path file = StoreWithOneCar(runner.DataDir());
+    sqlite3* other = nullptr;  // a second copy of the game, holding the database
+    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; "
+                                  "UPDATE prefs SET value = 1 WHERE key = 'soundState';",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    LogCapture log;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(Preferences::Open(file));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    EXPECT_EQ(log.Count("another copy of the game"), 1);
+    EXPECT_FALSE(log.Contains("damaged"));
+    EXPECT_FALSE(AnyDamagedAside(runner.DataDir()));
+    Preferences::SetInt("soundState", 7);
+    EXPECT_EQ(Preferences::GetInt("soundState"), 7);
+    Preferences::Close();
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_TRUE(Preferences::Open(file));
+    ExpectOneCarRead();
+}
+
+TEST(PreferencesFaults, AFileTheUserCannotReadIsNotTakenForDamage) {
+    TestRunner runner(TestRunner::Options{.preferences = false, .resourcesRoot = {}});
+    fs::path file = StoreWithOneCar(runner.DataDir());
+    AsPlainUser(runner.DataDir(), [&] {
+        fs::permissions(file, fs::perms::none);
+        LogCapture log;
+        EXPECT_FALSE(Preferences::Open(file));
+        EXPECT_FALSE(log.Contains("damaged"));
+        EXPECT_TRUE(log.Contains("cannot be written"));
+        EXPECT_FALSE(AnyDamagedAside(runner.DataDir()));
+        Preferences::SetInt("soundState", 1);
+        Preferences::Close();
+        fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_TRUE(Preferences::Open(file));
+        ExpectOneCarRead();
+    });
+}
+
+TEST(PreferencesFaults, AReadOnlyFolderIsReadAndNotWritten) {
+    TestRunner runner(TestRunner::Options{.preferences = false, .resourcesRoot = {}});
+    fs::path dir = runner.DataDir() / "ro";
+    fs::create_directories(dir);
+    fs::path file = StoreWithOneCar(dir);
+    AsPlainUser(runner.DataDir(), [&] {
+        fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+        LogCapture log;
+        EXPECT_FALSE(Preferences::Open(file));
+        ExpectOneCarRead();
+        EXPECT_FALSE(log.Contains("damaged"));
+        Preferences::SetInt("soundState", 1);
+        Preferences::Close();
+        fs::permissions(dir, fs::perms::owner_all);
+        EXPECT_TRUE(Preferences::Open(file));
+        ExpectOneCarRead();
+    });
+}
+
+TEST(PreferencesFaults, ADamagedFileThatCannotBeMovedSaysSo) {
+    TestRunner runner(TestRunner::Options{.preferences = false, .resourcesRoot = {}});
+    fs::path dir = runner.DataDir() / "ro";
+    fs::create_directories(dir);
+    fs::path file = dir / Preferences::kFileName;
+    std::ofstream(file) << std::string(4096, 'z');
+    AsPlainUser(runner.DataDir(), [&] {
+        fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+        LogCapture log;
+        EXPECT_FALSE(Preferences::Open(file));
+        EXPECT_TRUE(log.Contains("cannot be moved aside"));
+        EXPECT_FALSE(log.Contains("moved to"));
+        EXPECT_TRUE(fs::exists(file));
+    });
+}
+
+TEST(PreferencesFaults, ABatchIsStoredWholeOrNotAtAll) {
+    TestRunner runner(TestRunner::Options{.preferences = false, .resourcesRoot = {}});
+    fs::path file = StoreWithOneCar(runner.DataDir());
+    ASSERT_TRUE(Preferences::Open(file));
+    // The second write of the batch fails: the first is not stored either.
+    Preferences::SetWriteFaultForTesting([](std::string_view key) { return key == "mark" ? SQLITE_FULL : 0; });
+    {
+        Preferences::Batch batch;
+        Preferences::SetString("p_Cars", "imported");
+        Preferences::SetInt("mark", 1);
+        EXPECT_EQ(Preferences::GetString("p_Cars"), "imported");  // reads see it at once
+        EXPECT_FALSE(batch.Commit());
+    }
+    EXPECT_NE(StoredText(file, "p_Cars").find(R"("Id":5)"), std::string::npos);
+    EXPECT_EQ(StoredText(file, "mark"), "<none>");
+    Preferences::SetWriteFaultForTesting({});
+    Preferences::SetInt("later", 1);  // and they go in together with the next write
+    EXPECT_EQ(StoredText(file, "p_Cars"), "imported");
+    EXPECT_EQ(StoredText(file, "mark"), "1");
 }
 
 }  // namespace
