@@ -1,3 +1,9 @@
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <thread>
 
 #include "engine/render/camera.h"
@@ -455,6 +461,74 @@ TEST_F(Core, TheEarlierEditionsCarsAreImportedOnce) {
     EXPECT_EQ(Preferences::GetInt("cocoseMark"), 1);
     LoadCocoseSaves::ResaveAndroid();
     EXPECT_EQ(plugin.reads, 1);  // the mark keeps the plug-in from being asked again
+    Services::Reset();
+}
+
+// After any failure or kill the file holds both the imported cars and the mark, or neither.
+TEST_F(Core, TheImportIsStoredWholeOrNotAtAll) {
+    const std::string records = "bugCar/x/wheel1.png/door0.png/hood0.png/body2.png|hondaCar/D/wheel47.png/door2.png/hood1.png/body3.png|";
+    auto stored = [&] {
+        runner.ReopenPreferences();
+        bool mark = Preferences::HasKey("cocoseMark");
+        bool cars = Preferences::GetString("p_Cars").find(R"("Id":5)") != std::string::npos;
+        EXPECT_EQ(mark, cars) << "the mark and the cars are stored together";
+        return mark && cars;
+    };
+    {
+        SCOPED_TRACE("a read error is not 'no cars'");
+        auto& plugin = Services::Emplace<FakeLegacySaves>();
+        plugin.failed = true;
+        LogCapture log;
+        LoadCocoseSaves::ResaveAndroid();
+        EXPECT_FALSE(Preferences::HasKey("cocoseMark"));
+        EXPECT_TRUE(log.Contains("tried again"));
+        EXPECT_FALSE(stored());
+    }
+    {
+        SCOPED_TRACE("a folder in place of the file is a read error");
+        std::filesystem::create_directory(runner.DataDir() / FileLegacySaves::kFileName);
+        Services::Emplace<FileLegacySaves>();
+        LoadCocoseSaves::ResaveAndroid();
+        EXPECT_FALSE(Preferences::HasKey("cocoseMark"));
+        std::filesystem::remove(runner.DataDir() / FileLegacySaves::kFileName);
+    }
+    {
+        SCOPED_TRACE("a full disk during the import");
+        Services::Emplace<FakeLegacySaves>().records = records;
+        int writes = 0;
+        Preferences::SetWriteFaultForTesting([&](std::string_view) { return ++writes == 2 ? SQLITE_FULL : 0; });
+        LoadCocoseSaves::ResaveAndroid();
+        Preferences::SetWriteFaultForTesting({});
+        EXPECT_EQ(writes, 2);
+        EXPECT_FALSE(stored());
+    }
+    {
+        SCOPED_TRACE("a kill between the two writes");
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            Log::SetStderr(false);
+            Services::Emplace<FakeLegacySaves>().records = records;
+            int writes = 0;
+            Preferences::SetWriteFaultForTesting([&](std::string_view) {
+                if (++writes == 2) raise(SIGKILL);
+                return 0;
+            });
+            LoadCocoseSaves::ResaveAndroid();
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status));
+        EXPECT_FALSE(stored());
+    }
+    {
+        SCOPED_TRACE("and without a fault it is stored whole, once");
+        auto& plugin = Services::Emplace<FakeLegacySaves>();
+        plugin.records = records;
+        LoadCocoseSaves::ResaveAndroid();
+        EXPECT_TRUE(stored());
+    }
     Services::Reset();
 }
 
