@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/data/field_visitor.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
 
@@ -115,3 +116,6 @@ private:
 void RegisterParticleComponents();
 
 }  // namespace engine
+
+ENGINE_ENUM_RANGE(engine::Gradient::Mode, Blend, Fixed);
+ENGINE_ENUM_RANGE(engine::ParticleSystem::ColorMode, Single, RandomFromGradient);

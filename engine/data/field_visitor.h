@@ -10,8 +10,10 @@
 // The same function reads templates and configuration assets, writes compact JSON in member
 // order, and copies objects. Reading leaves a field untouched when its member is absent.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -77,7 +79,25 @@ public:
 
     virtual void Reference(std::string_view name, RefSlot slot) = 0;
     virtual void Resource(std::string_view name, ResourceSlot slot) = 0;
+    // Reading: the member just read holds a value the field cannot take (logged with where
+    // it stands); the field keeps its default.
+    virtual void Refuse(std::string_view name, std::string_view why) { (void)name, (void)why; }
 };
+
+// The values an enumeration read from files may take, declared once after its definition
+// with ENGINE_ENUM_RANGE; a value outside them is refused with the field named. Enumerations
+// without a declared range only have to fit their underlying type.
+template <class T>
+struct EnumRange {
+    static constexpr bool known = false;
+};
+#define ENGINE_ENUM_RANGE(E, first, last)                                              \
+    template <>                                                                        \
+    struct engine::EnumRange<E> {                                                      \
+        static constexpr bool known = true;                                            \
+        static constexpr int64_t lo = static_cast<int64_t>(E::first);                  \
+        static constexpr int64_t hi = static_cast<int64_t>(E::last);                   \
+    }
 
 // --- type traits the dispatch needs ------------------------------------------------------
 
@@ -153,7 +173,22 @@ void Field(FieldVisitor& v, std::string_view name, T& value) {
         v.Bool(name, value);
     } else if constexpr (std::is_enum_v<T>) {
         int64_t x = static_cast<int64_t>(value);
-        if (v.Int(name, x) || !v.Reading()) value = static_cast<T>(x);
+        if (!v.Int(name, x) && v.Reading()) return;
+        if (v.Reading()) {
+            using U = std::underlying_type_t<T>;
+            int64_t lo = static_cast<int64_t>(std::numeric_limits<U>::min());
+            int64_t hi = static_cast<int64_t>(std::min<uint64_t>(std::numeric_limits<U>::max(), INT64_MAX));
+            if constexpr (EnumRange<T>::known) {
+                lo = EnumRange<T>::lo;
+                hi = EnumRange<T>::hi;
+            }
+            if (x < lo || x > hi) {
+                v.Refuse(name, "a value from " + std::to_string(lo) + " to " + std::to_string(hi) +
+                                   " (it is " + std::to_string(x) + ")");
+                return;
+            }
+        }
+        value = static_cast<T>(x);
     } else if constexpr (std::is_integral_v<T> && std::is_signed_v<T>) {
         int64_t x = value;
         if (v.Int(name, x)) value = static_cast<T>(x);

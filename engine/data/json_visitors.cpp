@@ -32,7 +32,7 @@ void VisitFloats(FieldVisitor& v, std::string_view name, float* values, size_t c
 JsonReader::JsonReader(const ojson& root, std::string context, std::vector<PendingRef>* refs,
                        const std::vector<std::shared_ptr<void>>* resources)
     : _context(std::move(context)), _refs(refs), _resources(resources) {
-    _stack.push_back({&root, 0});
+    _stack.push_back({&root, 0, {}});
 }
 
 const ojson* JsonReader::Peek(std::string_view name) {
@@ -52,10 +52,33 @@ const ojson* JsonReader::Take(std::string_view name) {
     return n;
 }
 
+// The member as it stands in the file: "_items[2].name".
+std::string JsonReader::FieldPath(std::string_view name) const {
+    std::string path;
+    for (size_t i = 1; i < _stack.size(); ++i) {
+        const std::string& label = _stack[i].label;
+        if (!path.empty() && label.front() != '[') path += '.';
+        path += label;
+    }
+    std::string last = Label(name);
+    if (!path.empty() && last.front() != '[') path += '.';
+    return path + last;
+}
+
+std::string JsonReader::Label(std::string_view name) const {
+    if (!name.empty()) return std::string(name);
+    const Frame& f = _stack.back();
+    return "[" + std::to_string(f.next == 0 ? 0 : f.next - 1) + "]";
+}
+
 void JsonReader::Problem(std::string_view name, const char* expected) {
     ++_problems;
-    Log::Warning(_context, ": field '", name.empty() ? "[element]" : std::string(name),
-                 "' is not ", expected, "; its default is kept");
+    Log::Warning(_context, ": field '", FieldPath(name), "' is not ", expected, "; its default is kept");
+}
+
+void JsonReader::Refuse(std::string_view name, std::string_view why) {
+    ++_problems;
+    Log::Warning(_context, ": field '", FieldPath(name), "' must be ", why, "; its default is kept");
 }
 
 bool JsonReader::Int(std::string_view name, int64_t& v) {
@@ -101,7 +124,14 @@ bool JsonReader::Float(std::string_view name, double& v) {
     const ojson* n = Take(name);
     if (!n) return false;
     if (n->is_number()) {
-        v = n->get<double>();
+        double d = n->get<double>();
+        // No authored size, scale or time comes near this; past it a file could make a frame
+        // take seconds or allocate gigabytes.
+        if (!std::isfinite(d) || std::fabs(d) > kMaxAuthoredNumber) {
+            Refuse(name, "a number between -1000000 and 1000000");
+            return false;
+        }
+        v = d;
         return true;
     }
     if (!n->is_null()) Problem(name, "a number");
@@ -154,7 +184,7 @@ bool JsonReader::BeginObject(std::string_view name) {
         if (!n->is_null()) Problem(name, "an object");
         return false;
     }
-    _stack.push_back({n, 0});
+    _stack.push_back({n, 0, Label(name)});
     return true;
 }
 void JsonReader::EndObject() { _stack.pop_back(); }
@@ -167,7 +197,7 @@ bool JsonReader::BeginArray(std::string_view name, size_t& size) {
         return false;
     }
     size = n->size();
-    _stack.push_back({n, 0});
+    _stack.push_back({n, 0, Label(name)});
     return true;
 }
 void JsonReader::EndArray() { _stack.pop_back(); }
@@ -190,7 +220,8 @@ void JsonReader::Reference(std::string_view name, RefSlot slot) {
         }
         ref.path = std::move(s);
     } else if (n->is_object() && n->contains("$id") && n->at("$id").is_array() &&
-               n->at("$id").size() == 2) {
+               n->at("$id").size() == 2 &&
+               n->at("$id")[0].is_number_unsigned() && n->at("$id")[1].is_number_unsigned()) {
         ref.direct = ObjectId{n->at("$id")[0].get<uint32_t>(), n->at("$id")[1].get<uint32_t>()};
         if (n->contains("type") && n->at("type").is_string())
             ref.typeName = n->at("type").get<std::string>();

@@ -13,6 +13,9 @@ namespace engine::detail {
 
 using ojson = nlohmann::ordered_json;
 
+// The largest magnitude an authored or stored number may have.
+constexpr double kMaxAuthoredNumber = 1e6;
+
 // A reference read from a file, resolved once the whole tree exists.
 struct PendingRef {
     RefSlot slot;
@@ -41,6 +44,7 @@ public:
     void EndArray() override;
     void Reference(std::string_view name, RefSlot slot) override;
     void Resource(std::string_view name, ResourceSlot slot) override;
+    void Refuse(std::string_view name, std::string_view why) override;
 
     int Problems() const { return _problems; }
 
@@ -48,7 +52,10 @@ private:
     struct Frame {
         const ojson* node;
         size_t next = 0;
+        std::string label;  // the member or element this frame was entered through
     };
+    std::string FieldPath(std::string_view name) const;
+    std::string Label(std::string_view name) const;
     const ojson* Take(std::string_view name);
     const ojson* Peek(std::string_view name);
     void Problem(std::string_view name, const char* expected);

@@ -54,6 +54,41 @@ bool UnderFolder(std::string_view path, std::string_view folder) {
            path[folder.size()] == '/';
 }
 
+bool ReadManifestText(const std::filesystem::path& file, std::string& text) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    if (in.bad()) return false;
+    text = ss.str();
+    return true;
+}
+
+// A file name inside the store root: relative, without "..", not empty.
+bool InsideRoot(const std::string& file) {
+    if (file.empty() || file.find('\0') != std::string::npos) return false;
+    std::filesystem::path p(file);
+    if (p.is_absolute() || p.has_root_name() || p.has_root_directory()) return false;
+    for (auto& part : p)
+        if (part == "..") return false;
+    return true;
+}
+
+// Why a manifest entry cannot be used ("" when it can); fills e.
+std::string ManifestEntry(const detail::ojson& r, ResourceEntry& e) {
+    if (!r.is_object()) return "not an object";
+    for (const char* k : {"path", "file", "kind"}) {
+        auto it = r.find(k);
+        if (it == r.end() || !it->is_string()) return std::string("'") + k + "' is not a text";
+    }
+    e.path = r["path"].get<std::string>();
+    e.file = r["file"].get<std::string>();
+    e.kind = r["kind"].get<std::string>();
+    if (e.path.empty()) return "'path' is empty";
+    if (!InsideRoot(e.file)) return "'file' is not a path inside the resource folder";
+    return {};
+}
+
 }  // namespace
 
 bool ResourceStore::SetRoot(const std::filesystem::path& root) {
@@ -62,25 +97,36 @@ bool ResourceStore::SetRoot(const std::filesystem::path& root) {
     s.entries.erase(std::remove_if(s.entries.begin(), s.entries.end(),
                                    [](const ResourceEntry& e) { return !e.memory; }),
                     s.entries.end());
-    std::ifstream in(root / "manifest.json");
-    if (!in) {
-        Log::Error("Resource manifest missing: ", (root / "manifest.json").string());
+    std::filesystem::path file = root / "manifest.json";
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) {
+        Log::Error("Resource manifest missing: ", file.string());
         return false;
     }
-    detail::ojson manifest = detail::ojson::parse(in, nullptr, false);
-    if (manifest.is_discarded() || !manifest.contains("resources") ||
+    std::string text;
+    if (!std::filesystem::is_regular_file(file, ec) || !ReadManifestText(file, text)) {
+        Log::Error("Resource manifest unreadable (not a readable file): ", file.string());
+        return false;
+    }
+    detail::ojson manifest = detail::ojson::parse(text, nullptr, false);
+    if (manifest.is_discarded() || !manifest.is_object() || !manifest.contains("resources") ||
         !manifest["resources"].is_array()) {
-        Log::Error("Resource manifest unreadable: ", (root / "manifest.json").string());
+        Log::Error("Resource manifest unreadable: ", file.string());
         return false;
     }
     std::vector<ResourceEntry> files;
+    size_t index = 0;
     for (auto& r : manifest["resources"]) {
-        if (!r.is_object() || !r.value("path", detail::ojson()).is_string()) continue;
         ResourceEntry e;
-        e.path = r.value("path", "");
-        e.file = r.value("file", "");
-        e.kind = r.value("kind", "");
-        files.push_back(std::move(e));
+        std::string why = ManifestEntry(r, e);
+        if (!why.empty()) {
+            Log::Error("Resource manifest ", file.string(), ": entry ", index, " (",
+                       r.is_object() && r.contains("path") ? r["path"].dump() : r.dump().substr(0, 80),
+                       ") skipped: ", why);
+        } else {
+            files.push_back(std::move(e));
+        }
+        ++index;
     }
     files.insert(files.end(), s.entries.begin(), s.entries.end());
     s.entries = std::move(files);

@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "engine/data/json_value.h"
 #include "engine/core/log.h"
 #include "engine/core/rect_transform.h"
 #include "engine/core/scenes.h"
@@ -49,12 +50,12 @@ struct BuildContext {
 
 SceneObject* BuildObject(const ojson& node, Transform* parent, const std::string& path,
                          BuildContext& ctx) {
-    std::string name = node.value("name", "Object");
+    std::string name = detail::ValueOr(node, "name", "Object");
     const ojson* tnode = nullptr;
     if (auto it = node.find("transform"); it != node.end() && it->is_object()) tnode = &*it;
-    bool rect = tnode && tnode->value("type", "") == "RectTransform";
+    bool rect = tnode && detail::ValueOr(*tnode, "type", "") == "RectTransform";
     SceneObject* obj = World::NewObject(name, rect ? SceneObject::Kind::Rect : SceneObject::Kind::Plain);
-    World::InitObject(obj, node.value("tag", "Untagged"), node.value("active", true), parent);
+    World::InitObject(obj, detail::ValueOr(node, "tag", "Untagged"), detail::ValueOr(node, "active", true), parent);
     ctx.created.push_back(obj);
     ctx.byPath.try_emplace(path, obj);
     std::string where = ctx.tplName + ":" + (path.empty() ? name : path);
@@ -65,7 +66,7 @@ SceneObject* BuildObject(const ojson& node, Transform* parent, const std::string
     if (auto it = node.find("components"); it != node.end() && it->is_array()) {
         for (auto& cn : *it) {
             if (!cn.is_object()) continue;
-            std::string type = cn.value("type", "");
+            std::string type = detail::ValueOr(cn, "type", "");
             const ComponentRegistry::Info* info = ComponentRegistry::Find(type);
             if (!info) {
                 Log::Error(where, ": unknown component type '", type, "'");
@@ -82,7 +83,7 @@ SceneObject* BuildObject(const ojson& node, Transform* parent, const std::string
     if (auto it = node.find("children"); it != node.end() && it->is_array()) {
         for (auto& child : *it) {
             if (!child.is_object()) continue;
-            std::string cname = child.value("name", "Object");
+            std::string cname = detail::ValueOr(child, "name", "Object");
             BuildObject(child, &obj->GetTransform(), path.empty() ? cname : path + "/" + cname,
                         ctx);
         }
@@ -121,7 +122,7 @@ std::shared_ptr<Template> FromJsonDoc(ojson doc, std::string name) {
     auto tpl = std::make_shared<Template>();
     auto& impl = tpl->MutableImpl();
     impl.name = std::move(name);
-    std::string type = doc.value("$type", "Template");
+    std::string type = detail::ValueOr(doc, "$type", "Template");
     if (type == "Scene") {
         auto it = doc.find("objects");
         if (it == doc.end() || !it->is_array()) {
@@ -263,7 +264,7 @@ std::vector<SceneObject*> InstantiateScene(const Template& scene) {
     }
     for (auto& node : impl.root) {
         if (!node.is_object()) continue;
-        std::string name = node.value("name", "Object");
+        std::string name = detail::ValueOr(node, "name", "Object");
         roots.push_back(BuildObject(node, nullptr, name, ctx));
     }
     ResolveAndActivate(ctx, roots);

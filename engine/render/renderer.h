@@ -30,6 +30,7 @@ public:
     RenderDevice* Device() const { return _device; }
 
 private:
+    bool Visible(const Vector3 p[4]) const;
     RenderDevice* _device;
     Affine2D _toDevice;
     const Texture* _texture = nullptr;

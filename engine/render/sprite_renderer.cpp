@@ -61,9 +61,9 @@ void SpriteRenderer::Draw(Batch& batch) {
     if (tile.x <= 0 || tile.y <= 0 || b.width <= 0 || b.height <= 0) return;
     // Neighbouring tiles overlap by half a pixel, so no seam shows between them.
     float seam = batch.LocalPerPixel(m) * 0.5f;
-    int nx = static_cast<int>(std::ceil(b.width / tile.x - 1e-4f));
-    int ny = static_cast<int>(std::ceil(b.height / tile.y - 1e-4f));
-    if (nx * ny > 4096) return;  // a degenerate size would flood the device
+    double fnx = std::ceil(double(b.width) / tile.x - 1e-4), fny = std::ceil(double(b.height) / tile.y - 1e-4);
+    if (!(fnx * fny <= 4096)) return;  // a degenerate size would flood the device
+    int nx = static_cast<int>(fnx), ny = static_cast<int>(fny);
     for (int iy = 0; iy < ny; ++iy) {
         float y0 = b.yMin() + iy * tile.y;
         float y1 = std::min(b.yMax(), y0 + tile.y);

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "engine/data/field_visitor.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
 
@@ -29,3 +30,5 @@ public:
 };
 
 }  // namespace engine
+
+ENGINE_ENUM_RANGE(engine::SpriteRenderer::DrawMode, Simple, Tiled);

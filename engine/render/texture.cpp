@@ -1,12 +1,14 @@
 #include "engine/render/texture.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/data/json_value.h"
 #include "engine/core/log.h"
 #include "engine/data/resource_store.h"
 #include "engine/render/render_device.h"
@@ -173,11 +175,22 @@ bool ReadVec2(const json& j, Vector2& v) {
     return true;
 }
 
+// A sprite's rectangle must lie inside its texture, and its scale be a sane number.
+bool InsideTexture(const Rect& r, const Texture& tex) {
+    return r.width > 0 && r.height > 0 && r.x >= 0 && r.y >= 0 && r.x + r.width <= tex.Width() + 0.5f &&
+           r.y + r.height <= tex.Height() + 0.5f;
+}
+float SanePixelsPerUnit(float ppu, const std::string& where) {
+    if (std::isfinite(ppu) && ppu >= 0.01f && ppu <= 100000.0f) return ppu;
+    Log::Warning(where, ": pixelsPerUnit ", ppu, " is out of bounds; 100 is used");
+    return 100.0f;
+}
+
 std::optional<json> ReadJson(const ResourceEntry& e, const char* type) {
     auto bytes = ResourceStore::ReadBytes(e);
     if (!bytes) return std::nullopt;
     json doc = json::parse(*bytes, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object() || doc.value("$type", "") != type) return std::nullopt;
+    if (doc.is_discarded() || !doc.is_object() || detail::ValueOr(doc, "$type", "") != type) return std::nullopt;
     return doc;
 }
 
@@ -212,16 +225,20 @@ void RegisterTextureLoaders() {
         }
         auto doc = ReadJson(e, "Sprite");
         if (!doc) return nullptr;
-        auto tex = LoadTextureFile(e.path, doc->value("texture", LastSegment(e.path) + ".png"));
+        auto tex = LoadTextureFile(e.path, detail::ValueOr(*doc, "texture", LastSegment(e.path) + ".png"));
         if (!tex) return nullptr;
         Rect rect{0, 0, float(tex->Width()), float(tex->Height())};
         Vector2 pivot{0.5f, 0.5f};
         if (doc->contains("rect") && !ReadRect((*doc)["rect"], rect))
             Log::Warning(e.path, ": sprite rect is not [x, y, w, h]");
+        if (!InsideTexture(rect, *tex)) {
+            Log::Warning(e.path, ": sprite rect lies outside its texture; the whole texture is used");
+            rect = {0, 0, float(tex->Width()), float(tex->Height())};
+        }
         if (doc->contains("pivot") && !ReadVec2((*doc)["pivot"], pivot))
             Log::Warning(e.path, ": sprite pivot is not [x, y]");
-        float ppu = doc->value("pixelsPerUnit", 100.0f);
-        auto s = Sprite::Create(tex, rect, pivot, ppu, doc->value("name", LastSegment(e.path)));
+        float ppu = SanePixelsPerUnit(detail::ValueOr(*doc, "pixelsPerUnit", 100.0f), e.path);
+        auto s = Sprite::Create(tex, rect, pivot, ppu, detail::ValueOr(*doc, "name", LastSegment(e.path)));
         Rect b;
         if (doc->contains("border") && ReadRect((*doc)["border"], b))
             s->border = {b.x, b.y, b.width, b.height};
@@ -231,21 +248,22 @@ void RegisterTextureLoaders() {
     ResourceStore::RegisterLoader<SpriteAtlas>({"json"}, [](const ResourceEntry& e) -> std::shared_ptr<SpriteAtlas> {
         auto doc = ReadJson(e, "SpriteAtlas");
         if (!doc) return nullptr;
-        auto tex = LoadTextureFile(e.path, doc->value("texture", LastSegment(e.path) + ".png"));
+        auto tex = LoadTextureFile(e.path, detail::ValueOr(*doc, "texture", LastSegment(e.path) + ".png"));
         if (!tex) return nullptr;
-        float ppu = doc->value("pixelsPerUnit", 100.0f);
+        float ppu = SanePixelsPerUnit(detail::ValueOr(*doc, "pixelsPerUnit", 100.0f), e.path);
         auto atlas = std::make_shared<SpriteAtlas>();
         if (auto it = doc->find("sprites"); it != doc->end() && it->is_array()) {
             for (auto& s : *it) {
                 Rect rect;
                 Vector2 pivot{0.5f, 0.5f};
-                if (!s.is_object() || !s.contains("rect") || !ReadRect(s["rect"], rect)) {
-                    Log::Warning(e.path, ": an atlas entry has no usable rect; skipped");
+                if (!s.is_object() || !s.contains("rect") || !ReadRect(s["rect"], rect) ||
+                    !InsideTexture(rect, *tex)) {
+                    Log::Warning(e.path, ": an atlas entry has no rect inside its texture; skipped");
                     continue;
                 }
                 if (s.contains("pivot")) ReadVec2(s["pivot"], pivot);
-                auto sp = Sprite::Create(tex, rect, pivot, s.value("pixelsPerUnit", ppu),
-                                         s.value("name", std::string{}));
+                auto sp = Sprite::Create(tex, rect, pivot, SanePixelsPerUnit(detail::ValueOr(s, "pixelsPerUnit", ppu), e.path),
+                                         detail::ValueOr(s, "name", std::string{}));
                 Rect b;
                 if (s.contains("border") && ReadRect(s["border"], b))
                     sp->border = {b.x, b.y, b.width, b.height};

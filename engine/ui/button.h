@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "engine/data/field_visitor.h"
 #include "engine/core/event.h"
 #include "engine/input/pointer_events.h"
 #include "engine/ui/graphic.h"
@@ -77,3 +78,5 @@ public:
 };
 
 }  // namespace engine
+
+ENGINE_ENUM_RANGE(engine::Selectable::Transition, None, SpriteSwap);

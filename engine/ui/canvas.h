@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/data/field_visitor.h"
 #include "engine/core/component.h"
 #include "engine/core/object.h"
 #include "engine/core/transform.h"
@@ -84,3 +85,6 @@ private:
 Canvas* FindCanvas(const Transform& t);
 
 }  // namespace engine
+
+ENGINE_ENUM_RANGE(engine::CanvasScaler::ScaleMode, ConstantPixelSize, ScaleWithScreenSize);
+ENGINE_ENUM_RANGE(engine::Canvas::RenderMode, ScreenSpaceOverlay, WorldSpace);

@@ -115,9 +115,9 @@ void Image::Draw(Batch& batch) {
     if (type == Type::Tiled) {
         float tw = sp->GetRect().width * k, th = sp->GetRect().height * k;
         if (tw <= 0 || th <= 0) return;
-        int nx = static_cast<int>(std::ceil(r.width / tw - 1e-4f));
-        int ny = static_cast<int>(std::ceil(r.height / th - 1e-4f));
-        if (nx * ny > 4096) return;
+        double fnx = std::ceil(double(r.width) / tw - 1e-4), fny = std::ceil(double(r.height) / th - 1e-4);
+        if (!(fnx * fny <= 4096)) return;  // a degenerate size would flood the device
+        int nx = static_cast<int>(fnx), ny = static_cast<int>(fny);
         for (int iy = 0; iy < ny; ++iy) {
             float y0 = r.yMin() + iy * th, y1 = std::min(r.yMax(), y0 + th);
             float fy = (y1 - y0) / th;

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "engine/data/field_visitor.h"
 #include "engine/core/component.h"
 #include "engine/core/rect_transform.h"
 #include "engine/render/renderer.h"
@@ -53,3 +54,5 @@ public:
 };
 
 }  // namespace engine
+
+ENGINE_ENUM_RANGE(engine::Image::Type, Simple, Filled);

@@ -11,6 +11,7 @@
 // The glide runs in LateUpdate, after the frame's drag events and every Update, on unscaled
 // time: the interface keeps its feel while the game is paused or slowed down.
 
+#include "engine/data/field_visitor.h"
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "engine/core/rect_transform.h"
@@ -112,3 +113,5 @@ private:
 };
 
 }  // namespace engine
+
+ENGINE_ENUM_RANGE(engine::ScrollView::MovementType, Unrestricted, Clamped);

@@ -8,6 +8,7 @@
 // axis stay as authored. A fill that is a filled Image on a left-to-right slider shows the
 // value through its fill amount instead.
 
+#include "engine/data/field_visitor.h"
 #include "engine/core/event.h"
 #include "engine/ui/button.h"
 
@@ -72,3 +73,5 @@ private:
 };
 
 }  // namespace engine
+
+ENGINE_ENUM_RANGE(engine::Slider::Direction, LeftToRight, TopToBottom);

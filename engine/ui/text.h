@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/data/field_visitor.h"
 #include "engine/render/text_layout.h"
 #include "engine/ui/graphic.h"
 
@@ -58,3 +59,8 @@ class Text final : public Graphic {
 void RegisterTextComponents();
 
 }  // namespace engine
+
+ENGINE_ENUM_RANGE(engine::Text::HorizontalWrapMode, Wrap, Overflow);
+ENGINE_ENUM_RANGE(engine::TextAnchor, UpperLeft, LowerRight);
+ENGINE_ENUM_RANGE(engine::TextAlignment, Left, Right);
+ENGINE_ENUM_RANGE(engine::FontStyle, Normal, Bold);
