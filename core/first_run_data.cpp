@@ -5,6 +5,8 @@
 #include "engine/data/preferences.h"
 
 namespace {
+constexpr int kMinYear = 1678;
+constexpr int kMaxYear = 2261;
 bool Digits(std::string_view s) {
     for (char c : s)
         if (c < '0' || c > '9') return false;
@@ -37,6 +39,9 @@ std::optional<engine::UtcTime> FirstRunData::Parse(std::string_view s) {
     using namespace std::chrono;
     year_month_day ymd{year{Num(yyyy)}, month{static_cast<unsigned>(Num(mm))}, day{static_cast<unsigned>(Num(dd))}};
     if (!ymd.ok() || Num(hh) > 23 || Num(mi) > 59) return std::nullopt;
+    // The clock counts nanoseconds in 64 bits: only years wholly inside its range (1677-09 to
+    // 2262-04) can be held; past them the time would wrap round ("01-01-2263" reading as 1678).
+    if (Num(yyyy) < kMinYear || Num(yyyy) > kMaxYear) return std::nullopt;
     return sys_days{ymd} + hours{Num(hh)} + minutes{Num(mi)};
 }
 

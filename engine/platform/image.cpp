@@ -18,7 +18,70 @@ void EnsureImageLib() {
     }();
     (void)done;
 }
+uint32_t Be32(const unsigned char* p) {
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
+uint32_t Be16(const unsigned char* p) { return (uint32_t(p[0]) << 8) | p[1]; }
 }  // namespace
+
+std::optional<ImageHeader> ReadImageHeader(std::string_view bytes) {
+    auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+    size_t n = bytes.size();
+    static const unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (n >= 8 && std::memcmp(b, kPng, 8) == 0) {
+        // The first chunk is IHDR: length 13, then width and height.
+        if (n < 24 || Be32(b + 8) != 13 || std::memcmp(b + 12, "IHDR", 4) != 0) return std::nullopt;
+        return ImageHeader{ImageHeader::Format::Png, Be32(b + 16), Be32(b + 20)};
+    }
+    if (n >= 3 && b[0] == 0xff && b[1] == 0xd8 && b[2] == 0xff) {
+        // Segments up to the first start-of-frame, which carries the size.
+        size_t i = 2;
+        while (i + 4 <= n) {
+            if (b[i] != 0xff) return std::nullopt;
+            unsigned char m = b[i + 1];
+            if (m == 0xff) {  // fill byte
+                ++i;
+                continue;
+            }
+            if (m == 0xd8 || m == 0x01 || (m >= 0xd0 && m <= 0xd7)) {  // no length
+                i += 2;
+                continue;
+            }
+            if (m == 0xd9 || m == 0xda) return std::nullopt;  // image data before any frame
+            size_t len = Be16(b + i + 2);
+            if (len < 2) return std::nullopt;
+            bool frame = m >= 0xc0 && m <= 0xcf && m != 0xc4 && m != 0xc8 && m != 0xcc;
+            if (frame) {
+                if (i + 9 > n || len < 7) return std::nullopt;
+                return ImageHeader{ImageHeader::Format::Jpeg, Be16(b + i + 7), Be16(b + i + 5)};
+            }
+            i += 2 + len;
+        }
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::optional<ImageHeader> CheckImageHeader(std::string_view bytes, std::string_view context,
+                                            const ImageLimits& limits) {
+    if (bytes.size() > limits.maxBytes) {
+        Log::Warning(context, ": picture of ", bytes.size(), " bytes is larger than ", limits.maxBytes,
+                     "; not decoded");
+        return std::nullopt;
+    }
+    auto h = ReadImageHeader(bytes);
+    if (!h) {
+        Log::Warning(context, ": not a PNG or JPEG picture; not decoded");
+        return std::nullopt;
+    }
+    if (h->width == 0 || h->height == 0 || h->width > limits.maxSide || h->height > limits.maxSide ||
+        uint64_t(h->width) * h->height > limits.maxPixels) {
+        Log::Warning(context, ": picture of ", h->width, " x ", h->height, " pixels is over the limit of ",
+                     limits.maxSide, " a side and ", limits.maxPixels, " in all; not decoded");
+        return std::nullopt;
+    }
+    return h;
+}
 
 std::optional<Bitmap> DecodeImage(std::string_view bytes, std::string_view context) {
     EnsureImageLib();
@@ -26,8 +89,17 @@ std::optional<Bitmap> DecodeImage(std::string_view bytes, std::string_view conte
         Log::Warning(context, ": no picture bytes");
         return std::nullopt;
     }
+    auto header = CheckImageHeader(bytes, context);
+    if (!header) return std::nullopt;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    SDL_Surface* s = rw ? IMG_Load_RW(rw, 1) : nullptr;
+    // Decoded as the format its header names, so no other decoder is tried on the bytes.
+    const char* type = header->format == ImageHeader::Format::Png ? "PNG" : "JPG";
+    SDL_Surface* s = rw ? IMG_LoadTyped_RW(rw, 1, type) : nullptr;
+    if (s && (static_cast<uint32_t>(s->w) != header->width || static_cast<uint32_t>(s->h) != header->height)) {
+        Log::Warning(context, ": picture decoded to another size than its header says; not used");
+        SDL_FreeSurface(s);
+        return std::nullopt;
+    }
     if (!s) {
         Log::Warning(context, ": not a readable picture (", IMG_GetError(), ")");
         return std::nullopt;

@@ -22,7 +22,29 @@ struct Bitmap {  // a decoded picture
     }
 };
 
-// Nothing (logged with context) when the bytes are not a picture SDL_image can read.
+// What a picture file says of itself before it is decoded.
+struct ImageHeader {
+    enum class Format { Png, Jpeg } format = Format::Png;
+    uint32_t width = 0;
+    uint32_t height = 0;
+};
+// Limits a picture from a file or the network must keep before it is decoded (a hostile
+// header can make the decoder allocate gigabytes or write past its rows).
+struct ImageLimits {
+    uint64_t maxPixels = 4096ull * 4096ull;
+    uint32_t maxSide = 8192;
+    size_t maxBytes = 32u << 20;
+};
+// The format and size a PNG or JPEG declares; nothing when the bytes are neither or the
+// header is cut short.
+std::optional<ImageHeader> ReadImageHeader(std::string_view bytes);
+// The header when the bytes are a PNG or JPEG within the limits; otherwise nothing and a
+// log line naming context and what is wrong.
+std::optional<ImageHeader> CheckImageHeader(std::string_view bytes, std::string_view context,
+                                            const ImageLimits& limits = {});
+
+// Nothing (logged with context) when the bytes are not a PNG or JPEG within the default
+// limits that SDL_image can read.
 std::optional<Bitmap> DecodeImage(std::string_view bytes, std::string_view context = "image");
 std::optional<Bitmap> LoadImageFile(const std::string& path);
 // PNG bytes of the picture; with rgb24 the alpha channel is dropped (a 24-bit RGB file).

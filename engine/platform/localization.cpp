@@ -4,6 +4,8 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <fstream>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/platform/bidi.h"
@@ -49,8 +51,14 @@ bool GettextLocalization::SetLanguage(std::string_view language) {
         Log::Warning("Not a language: '", LogSafe(language), "'");
         return false;
     }
-    std::string chain = lang;
-    if (!_config.fallbackLanguage.empty() && _config.fallbackLanguage != lang) chain += ":" + _config.fallbackLanguage;
+    // A damaged catalogue would crash gettext at the first lookup: only sound ones are bound.
+    std::string chain;
+    std::vector<std::string> wanted{lang};
+    if (!_config.fallbackLanguage.empty() && _config.fallbackLanguage != lang) wanted.push_back(_config.fallbackLanguage);
+    for (const std::string& l : wanted)
+        if (CatalogueUsable(l)) chain += (chain.empty() ? "" : ":") + l;
+    _untranslated = chain.empty();
+    if (_untranslated) chain = lang;  // nothing sound to read: Lookup does not ask gettext
     setenv("LANGUAGE", chain.c_str(), 1);
     // gettext caches what it found; naming the domain again makes it look afresh.
     textdomain(_config.domain.c_str());
@@ -61,8 +69,30 @@ bool GettextLocalization::SetLanguage(std::string_view language) {
     return true;
 }
 
+bool GettextLocalization::CatalogueUsable(const std::string& lang) {
+    std::filesystem::path mo = _config.localeDir / lang / "LC_MESSAGES" / (_config.domain + ".mo");
+    std::error_code ec;
+    if (!std::filesystem::exists(mo, ec)) return true;  // gettext finds nothing there, safely
+    std::string why;
+    auto size = std::filesystem::file_size(mo, ec);
+    if (ec || !std::filesystem::is_regular_file(mo, ec) || size > (64u << 20)) {
+        why = "not a readable file of sane size";
+    } else {
+        std::ifstream in(mo, std::ios::binary);
+        std::string bytes(static_cast<size_t>(size), '\0');
+        in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (!in || !CheckMoCatalogue(bytes, &why)) {
+            if (why.empty()) why = "could not be read";
+        } else {
+            return true;
+        }
+    }
+    Log::Error("Translation catalogue ", mo.string(), " is damaged (", why, "); its terms are not used");
+    return false;
+}
+
 std::optional<std::string> GettextLocalization::Lookup(std::string_view term) {
-    if (term.empty()) return std::nullopt;  // "" is the catalogue's header, not a term
+    if (term.empty() || _untranslated) return std::nullopt;  // "" is the catalogue's header, not a term
     std::string id(term);
     const char* text = dgettext(_config.domain.c_str(), id.c_str());
     // gettext hands back its argument itself when there is no translation.

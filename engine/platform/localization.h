@@ -61,8 +61,10 @@ public:
     const std::filesystem::path& LocaleDir() const { return _config.localeDir; }
 
 private:
+    bool CatalogueUsable(const std::string& lang);
     Config _config;
     std::string _language;
+    bool _untranslated = false;  // no sound catalogue to ask
 };
 
 // Answers from a table per language; records every term looked up.

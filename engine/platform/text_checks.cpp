@@ -66,4 +66,46 @@ std::string LogSafe(std::string_view text) {
     return out;
 }
 
+bool CheckMoCatalogue(std::string_view bytes, std::string* why) {
+    auto fail = [&](const char* w) {
+        if (why) *why = w;
+        return false;
+    };
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+    const uint64_t size = bytes.size();
+    if (size < 28) return fail("shorter than a catalogue header");
+    uint32_t magic = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+    bool swap;
+    if (magic == 0x950412deu)
+        swap = false;
+    else if (magic == 0xde120495u)
+        swap = true;
+    else
+        return fail("no catalogue magic number");
+    auto word = [&](uint64_t at) -> uint32_t {
+        const unsigned char* p = b + at;
+        return swap ? uint32_t(p[3]) | uint32_t(p[2]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[0]) << 24
+                    : uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    };
+    uint32_t revision = word(4), n = word(8), originals = word(12), translations = word(16);
+    uint32_t hashSize = word(20), hashAt = word(24);
+    if (revision >> 16 > 1) return fail("unknown catalogue revision");
+    if (revision != 0) return fail("catalogue revision with system-dependent strings is not supported");
+    if (originals % 4 || translations % 4 || (hashSize && hashAt % 4)) return fail("misaligned tables");
+    for (uint32_t table : {originals, translations}) {
+        if (uint64_t(table) + uint64_t(n) * 8 > size) return fail("string table past the end of the file");
+        for (uint32_t i = 0; i < n; ++i) {
+            uint64_t len = word(table + uint64_t(i) * 8), at = word(table + uint64_t(i) * 8 + 4);
+            if (at + len + 1 > size) return fail("string past the end of the file");
+            if (b[at + len] != 0) return fail("string without its ending NUL");
+        }
+    }
+    if (hashSize) {
+        if (uint64_t(hashAt) + uint64_t(hashSize) * 4 > size) return fail("hash table past the end of the file");
+        for (uint32_t i = 0; i < hashSize; ++i)
+            if (word(hashAt + uint64_t(i) * 4) > n) return fail("hash table entry past the string tables");
+    }
+    return true;
+}
+
 }  // namespace engine

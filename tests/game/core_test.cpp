@@ -211,9 +211,12 @@ TEST(FirstRunText, ParsesExactlyTheStoredFormat) {
     using namespace std::chrono;
     EXPECT_EQ(FirstRunData::Parse("31-12-2023 23:59"), sys_days{year{2023} / 12 / 31} + hours{23} + minutes{59});
     for (const char* bad : {"1-3-2024 15:04", "07-3-2024 15:04", "07-03-2024 15:04:00", "07-03-24 15:04",
-                            "32-01-2024 10:00", "29-02-2023 10:00", "07-03-2024 24:00", "07/03/2024 15:04", ""})
+                            "32-01-2024 10:00", "29-02-2023 10:00", "07-03-2024 24:00", "07/03/2024 15:04", "",
+                            // years the clock cannot hold (they would wrap round to another date)
+                            "01-01-2263", "01-01-2263 00:00", "31-12-9999 23:59", "01-01-0000 00:00", "01-01-1677 00:00"})
         EXPECT_FALSE(FirstRunData::Parse(bad).has_value()) << bad;
     EXPECT_TRUE(FirstRunData::Parse("29-02-2024 10:00").has_value());
+    EXPECT_EQ(FirstRunData::Parse("31-12-2261 23:59"), sys_days{year{2261} / 12 / 31} + hours{23} + minutes{59});
 }
 
 TEST_F(Core, AnUnreadableStoredTextIsReplacedByNow) {
