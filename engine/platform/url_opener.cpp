@@ -19,7 +19,50 @@ std::string Lower(std::string_view s) {
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return out;
 }
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::string PercentDecoded(std::string_view s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '%' && i + 2 < s.size() && HexValue(s[i + 1]) >= 0 && HexValue(s[i + 2]) >= 0) {
+            out += static_cast<char>(HexValue(s[i + 1]) * 16 + HexValue(s[i + 2]));
+            i += 2;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
 }  // namespace
+
+std::string FilterMailto(std::string_view url, std::vector<std::string>* dropped) {
+    if (url.size() < 7 || Lower(url.substr(0, 7)) != "mailto:") return std::string(url);
+    size_t q = url.find('?');
+    if (q == std::string_view::npos) return std::string(url);
+    std::string out(url.substr(0, q));
+    std::string_view query = url.substr(q + 1);
+    char sep = '?';
+    while (true) {
+        size_t amp = query.find('&');
+        std::string_view piece = query.substr(0, amp);
+        std::string name = Lower(PercentDecoded(piece.substr(0, piece.find('='))));
+        if (name == "subject" || name == "body") {
+            out += sep;
+            out += piece;
+            sep = '&';
+        } else if (!piece.empty() && dropped) {
+            dropped->push_back(name);
+        }
+        if (amp == std::string_view::npos) break;
+        query.remove_prefix(amp + 1);
+    }
+    return out;
+}
 
 std::string UrlRefusal(std::string_view url) {
     if (url.empty()) return "empty";
@@ -66,6 +109,11 @@ bool DesktopUrlOpener::Open(std::string_view url) {
         Log::Warning("Refusing to open URL '", LogSafe(url), "': ", refusal);
         return false;
     }
+    std::vector<std::string> dropped;
+    std::string filtered = FilterMailto(url, &dropped);
+    for (const std::string& name : dropped)
+        Log::Warning("Mail link field '", LogSafe(name), "' dropped: only subject and body are passed on");
+    url = filtered;
     std::string error;
     if (!Process::SpawnDetached(Command(url), error)) {
         Log::Error("Cannot start ", _program, " for ", LogSafe(url), ": ", error);

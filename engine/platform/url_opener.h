@@ -23,6 +23,11 @@ public:
 // Why a URL may not be opened, or "" when it may: the scheme must be one of the allowed ones
 // (http and https also need a host), and no control character or NUL may appear in it.
 std::string UrlRefusal(std::string_view url);
+// A mailto link with only the "subject" and "body" fields left in its query: an attachment or
+// any other header a link could smuggle in is dropped (names compared percent-decoded and
+// without regard to case). `dropped` (when given) receives the names dropped. Other links
+// come back unchanged.
+std::string FilterMailto(std::string_view url, std::vector<std::string>* dropped = nullptr);
 
 // The desktop form: starts xdg-open (or the program given) with the URL as its one argument.
 class DesktopUrlOpener final : public UrlOpener {

@@ -105,6 +105,31 @@ TEST_F(SpawnTest, RefusedUrlsAndTheNoExternalSwitchStartNothing) {
     EXPECT_FALSE(std::filesystem::exists(out));
 }
 
+TEST(FilterMailto, OnlySubjectAndBodyPass) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"mailto:a@b.c?subject=Hi&body=Text%20here", "mailto:a@b.c?subject=Hi&body=Text%20here"},
+        {"mailto:a@b.c?attach=/home/u/.ssh/id_rsa&subject=Hi", "mailto:a@b.c?subject=Hi"},
+        {"mailto:a@b.c?subject=Hi&ATTACH=x&%61ttach=y&%41TTACH=z&attachment=w", "mailto:a@b.c?subject=Hi"},
+        {"mailto:a@b.c?cc=x@y.z&bcc=q@r.s&to=e@f.g&body=B", "mailto:a@b.c?body=B"},
+        {"MAILTO:a@b.c?Subject=S&BODY=B", "MAILTO:a@b.c?Subject=S&BODY=B"},
+        {"mailto:a@b.c?%73ubject=S", "mailto:a@b.c?%73ubject=S"},
+        {"mailto:a@b.c?attach=x", "mailto:a@b.c"},
+        {"mailto:a@b.c?&&subject=S&", "mailto:a@b.c?subject=S"},
+        {"mailto:a@b.c", "mailto:a@b.c"},
+        {"https://x.y/?attach=1", "https://x.y/?attach=1"},
+    };
+    for (auto& [in, out] : cases) EXPECT_EQ(FilterMailto(in), out) << in;
+}
+
+TEST_F(SpawnTest, AMailLinkReachesTheMailerWithoutItsAttachment) {
+    DesktopUrlOpener opener(ARGV_RECORDER);
+    ASSERT_TRUE(opener.Open("mailto:help@example.com?subject=About&%61ttach=%2Fetc%2Fpasswd&body=Hi"));
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(out); }));
+    EXPECT_EQ(ReadFile(out), "1\nmailto:help@example.com?subject=About&body=Hi\n");
+    EXPECT_TRUE(log.Contains("'attach' dropped"));
+    EXPECT_TRUE(WaitFor(NoChildren));
+}
+
 TEST_F(SpawnTest, AMissingProgramIsAFailureNotACrash) {
     DesktopUrlOpener opener("no-such-program-for-constructor-tests");
     EXPECT_FALSE(opener.Open("https://example.com"));
