@@ -71,7 +71,12 @@ int main(int argc, char** argv) {
 
     std::filesystem::path dataDir =
         opt.dataDir.empty() ? engine::Paths::DefaultDataDir(kAppId) : std::filesystem::path(opt.dataDir);
-    engine::Paths::SetDataDir(dataDir);
+    std::string folderProblem;
+    if (!engine::Paths::SetDataDir(dataDir, &folderProblem)) {
+        std::fprintf(stderr, "constructor: the data folder %s cannot be used: %s\n", dataDir.string().c_str(),
+                     folderProblem.c_str());
+        return 1;
+    }
     engine::Log::OpenFile((dataDir / "constructor.log").string());
     engine::Log::Info("constructor starting, data folder ", dataDir.string());
 
@@ -81,11 +86,24 @@ int main(int argc, char** argv) {
     std::filesystem::path resources =
         opt.resources.empty() ? ExecutableDir() / "Resources" : std::filesystem::path(opt.resources);
     engine::InstallDataServices();
-    engine::ResourceStore::SetRoot(resources);
+    if (!engine::ResourceStore::SetRoot(resources)) {
+        std::fprintf(stderr, "constructor: the resource folder %s is broken (no readable manifest.json)\n",
+                     resources.string().c_str());
+        engine::Preferences::Close();
+        return 1;
+    }
     engine::InstallRenderModule();
     app::RegisterDemoComponents();
     app::RegisterGameTypes();
     app::RegisterStartupHooks();
+    const std::string firstScene = opt.startScene.empty() ? kFirstScene : opt.startScene;
+    if (!engine::Scenes::Exists(firstScene)) {
+        std::fprintf(stderr, "constructor: %s '%s' is not in the resource folder %s\n",
+                     opt.startScene.empty() ? "the first scene" : "the scene of --start-scene", firstScene.c_str(),
+                     resources.string().c_str());
+        engine::Preferences::Close();
+        return 1;
+    }
 
     engine::Services::SetExternalAllowed(!opt.noExternal);
     MoreGames::PromoConfig promo = MoreGames::PromoConfig::Read();
@@ -136,7 +154,7 @@ int main(int argc, char** argv) {
         player.SetCurrItemKey(opt.item);
     }
     if (opt.autoplay) app::Autoplay::Begin(opt.seed.value_or(1));
-    engine::Engine::Start(opt.startScene.empty() ? kFirstScene : opt.startScene);
+    engine::Engine::Start(firstScene);
     uint64_t limit = opt.frames.value_or(opt.headless ? kHeadlessDefaultFrames : 0);
     uint64_t frame = 0;
     while (!engine::Engine::QuitRequested() && (limit == 0 || frame < limit)) {

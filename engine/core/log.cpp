@@ -1,5 +1,9 @@
 #include "engine/core/log.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <ctime>
 #include <mutex>
@@ -41,7 +45,17 @@ LogLevel Log::Filter() {
 void Log::OpenFile(const std::string& path) {
     std::lock_guard lock(S().mutex);
     if (S().file) std::fclose(S().file);
-    S().file = std::fopen(path.c_str(), "a");
+    // Not through a symbolic link: a link planted in the data folder must not make the game
+    // append to a file elsewhere.
+    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+    struct stat st {};
+    if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        fd = -1;
+    }
+    S().file = fd >= 0 ? fdopen(fd, "a") : nullptr;
+    if (fd >= 0 && !S().file) ::close(fd);
+    if (!S().file) std::fprintf(stderr, "[error] The log file %s cannot be opened; logging to stderr only\n", path.c_str());
 }
 void Log::CloseFile() {
     std::lock_guard lock(S().mutex);

@@ -8,20 +8,20 @@
 #include <system_error>
 
 #include "engine/core/log.h"
+#include "engine/data/paths.h"
 #include "engine/platform/text_checks.h"
 
 namespace engine {
 namespace {
 std::filesystem::path Home() {
-    const char* home = std::getenv("HOME");
-    return home && *home == '/' ? std::filesystem::path(home) : std::filesystem::path("/tmp");
+    std::filesystem::path home = Paths::HomeDir();
+    return home.empty() ? std::filesystem::path("/nonexistent") : home;
 }
 
 bool EnsureFolder(const std::filesystem::path& dir) {
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (std::filesystem::is_directory(dir, ec)) return true;
-    Log::Error("Cannot create the folder ", dir.string(), ": ", ec.message());
+    std::string why;
+    if (Paths::MakePrivateDirs(dir, why)) return true;
+    Log::Error("Cannot create the folder ", dir.string(), ": ", why);
     return false;
 }
 }  // namespace

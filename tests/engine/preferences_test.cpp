@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/mount.h>
@@ -10,6 +11,7 @@
 #include <fstream>
 
 #include "engine/core/log.h"
+#include "engine/data/paths.h"
 #include "engine/data/preferences.h"
 #include "engine/testing/test_runner.h"
 
@@ -353,6 +355,25 @@ TEST(PreferencesFaults, ABatchIsStoredWholeOrNotAtAll) {
     Preferences::SetInt("later", 1);  // and they go in together with the next write
     EXPECT_EQ(StoredText(file, "p_Cars"), "imported");
     EXPECT_EQ(StoredText(file, "mark"), "1");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DataFolder, WithoutHomeTheUsersOwnHomeIsUsedNotASharedFolder) {
+    std::string saved = std::getenv("HOME") ? std::getenv("HOME") : "";
+    std::string xdg = std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "";
+    unsetenv("HOME");
+    unsetenv("XDG_DATA_HOME");
+    const passwd* pw = getpwuid(geteuid());
+    ASSERT_NE(pw, nullptr);
+    EXPECT_EQ(Paths::HomeDir(), std::filesystem::path(pw->pw_dir));
+    EXPECT_EQ(Paths::DefaultDataDir("constructor"), std::filesystem::path(pw->pw_dir) / ".local/share/constructor");
+    setenv("HOME", "relative/home", 1);  // not a home either
+    EXPECT_EQ(Paths::HomeDir(), std::filesystem::path(pw->pw_dir));
+    if (!saved.empty()) setenv("HOME", saved.c_str(), 1);
+    if (!xdg.empty()) setenv("XDG_DATA_HOME", xdg.c_str(), 1);
 }
 
 }  // namespace
