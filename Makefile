@@ -1,11 +1,21 @@
 # make run   - install what is missing, build, start the game
-# make test  - install what is missing, build, run every test
-# make fuzz  - run the fuzz targets for a while (needs clang)
+# make test  - install what is missing, build, run every test (and, with clang, each fuzz
+#              target once over its seed inputs)
+# make sanitize - the tests under address and undefined-behaviour sanitizers, and those that
+#              use threads under the thread sanitizer (trees build-asan, build-tsan)
+# make fuzz  - each fuzz target for FUZZ_SECONDS (default 600), FUZZ_JOBS (default 4) at once
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 ARGS ?=
 
-.PHONY: all deps configure build run test bench fuzz clean
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 600
+FUZZ_JOBS ?= 4
+# The tests that start threads of their own, for the thread sanitizer.
+TSAN_TESTS ?= engine_core_tests engine_data_tests game_core_tests platform_tests platform_web_tests
+HAVE_CLANG := $(shell command -v clang++ >/dev/null 2>&1 && echo yes)
+
+.PHONY: all deps configure build run test bench clean sanitize fuzz fuzz-build fuzz-regress
 
 all: build
 
@@ -23,14 +33,45 @@ run: build
 
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
-
-fuzz: build
-	cmake --build $(BUILD_DIR) --target fuzz
+ifeq ($(HAVE_CLANG),yes)
+	@$(MAKE) --no-print-directory fuzz-regress
+else
+	@echo "clang++ is not installed: the fuzz targets are not run"
+endif
 
 # the micro-benchmarks, then the game's figures beside a bare SDL2 program (needs X or xvfb-run)
 bench: build
 	@for b in $(BUILD_DIR)/bench/*_bench; do echo "== $$b"; $$b; done
 	@bench/run.py $(BUILD_DIR)
 
+fuzz-build: deps
+	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCONSTRUCTOR_FUZZ=ON \
+	  -DCONSTRUCTOR_WERROR=OFF -DCONSTRUCTOR_TESTS=OFF -DCONSTRUCTOR_BENCH=OFF >/dev/null
+	@cmake --build $(FUZZ_DIR) -j $(JOBS)
+
+# Each target over its seeds once: a quick regression run, not a campaign.
+fuzz-regress: fuzz-build
+	ctest --test-dir $(FUZZ_DIR) --output-on-failure -j $(JOBS)
+
+# New inputs found go to $(FUZZ_DIR)/corpus/<target>; crashes to $(FUZZ_DIR)/crashes/.
+fuzz: fuzz-build
+	@mkdir -p $(FUZZ_DIR)/crashes
+	@ls $(FUZZ_DIR)/fuzz | sed 's/^fuzz_//' | xargs -P $(FUZZ_JOBS) -I{} sh -c \
+	  'mkdir -p $(FUZZ_DIR)/corpus/{} && $(FUZZ_DIR)/fuzz/fuzz_{} -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 \
+	   -print_final_stats=1 -artifact_prefix=$(FUZZ_DIR)/crashes/{}- $(FUZZ_DIR)/corpus/{} tests/fuzz/corpus/{} \
+	   > $(FUZZ_DIR)/fuzz-{}.log 2>&1; echo "fuzz_{}: exit $$?, $$(grep -o "stat::number_of_executed_units: *[0-9]*" $(FUZZ_DIR)/fuzz-{}.log | grep -o "[0-9]*$$") runs"'
+
+sanitize: deps
+	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCONSTRUCTOR_SANITIZE=address,undefined \
+	  -DCONSTRUCTOR_BENCH=OFF >/dev/null
+	@cmake --build build-asan -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --test-dir build-asan --output-on-failure -j $(JOBS)
+	@cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCONSTRUCTOR_SANITIZE=thread \
+	  -DCONSTRUCTOR_BENCH=OFF >/dev/null
+	@cmake --build build-tsan -j $(JOBS) --target $(TSAN_TESTS)
+	TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j $(JOBS) \
+	  -L "^($(shell echo $(TSAN_TESTS) | tr ' ' '|'))$$"
+
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(FUZZ_DIR) build-asan build-tsan

@@ -108,10 +108,20 @@ bool ResourceStore::SetRoot(const std::filesystem::path& root) {
         Log::Error("Resource manifest unreadable (not a readable file): ", file.string());
         return false;
     }
+    return UseManifest(root, text, file.string());
+}
+
+bool ResourceStore::UseManifest(const std::filesystem::path& root, std::string_view text, const std::string& origin) {
+    StoreState& s = S();
+    s.root = root;
+    s.entries.erase(std::remove_if(s.entries.begin(), s.entries.end(),
+                                   [](const ResourceEntry& e) { return !e.memory; }),
+                    s.entries.end());
+    const std::string& file = origin;
     detail::ojson manifest = detail::ojson::parse(text, nullptr, false);
     if (manifest.is_discarded() || !manifest.is_object() || !manifest.contains("resources") ||
         !manifest["resources"].is_array()) {
-        Log::Error("Resource manifest unreadable: ", file.string());
+        Log::Error("Resource manifest unreadable: ", file);
         return false;
     }
     std::vector<ResourceEntry> files;
@@ -120,7 +130,7 @@ bool ResourceStore::SetRoot(const std::filesystem::path& root) {
         ResourceEntry e;
         std::string why = ManifestEntry(r, e);
         if (!why.empty()) {
-            Log::Error("Resource manifest ", file.string(), ": entry ", index, " (",
+            Log::Error("Resource manifest ", file, ": entry ", index, " (",
                        r.is_object() && r.contains("path") ? r["path"].dump() : r.dump().substr(0, 80),
                        ") skipped: ", why);
         } else {

@@ -29,6 +29,9 @@ class ResourceStore {
 public:
     // Reads <root>/manifest.json; false (logged) when it is missing or unreadable.
     static bool SetRoot(const std::filesystem::path& root);
+    // The same with the manifest's text at hand (origin names it in log lines). Entries that
+    // cannot be used (wrong types, a file outside the root) are skipped with a log line.
+    static bool UseManifest(const std::filesystem::path& root, std::string_view text, const std::string& origin);
     static const std::filesystem::path& Root();
     // An in-memory resource (tests, generated fixtures); replaces one with the same path/kind.
     static void Mount(std::string path, std::string kind, std::string content);

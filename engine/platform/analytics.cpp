@@ -34,14 +34,16 @@ std::string AnalyticsLine(std::string_view name, const AnalyticsParams& params, 
     line["time"] = IsoUtc(when);
     line["event"] = ToValidUtf8(name);
     nlohmann::ordered_json p = nlohmann::ordered_json::object();
-    for (const auto& [key, value] : params)
+    for (const auto& [rawKey, value] : params) {
+        const std::string key = ToValidUtf8(rawKey);  // a copy: clang 14 cannot capture a binding
         std::visit(
             [&](const auto& v) {
                 using V = std::decay_t<decltype(v)>;
-                if constexpr (std::is_same_v<V, std::string>) p[ToValidUtf8(key)] = ToValidUtf8(v);
-                else p[ToValidUtf8(key)] = v;
+                if constexpr (std::is_same_v<V, std::string>) p[key] = ToValidUtf8(v);
+                else p[key] = v;
             },
             value);
+    }
     line["params"] = std::move(p);
     return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
