@@ -377,3 +377,23 @@ TEST(DataFolder, WithoutHomeTheUsersOwnHomeIsUsedNotASharedFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DataFolder, APreferencesFileLinkedElsewhereIsNotFollowed) {
+    TestRunner runner(TestRunner::Options{.preferences = false, .resourcesRoot = {}});
+    auto elsewhere = runner.DataDir() / "elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    auto target = StoreWithOneCar(elsewhere);
+    auto link = runner.DataDir() / Preferences::kFileName;
+    std::filesystem::create_symlink(target, link);
+    LogCapture log;
+    EXPECT_FALSE(Preferences::Open(link));
+    EXPECT_FALSE(log.Contains("damaged"));
+    Preferences::SetInt("soundState", 5);
+    Preferences::Close();
+    EXPECT_EQ(StoredText(target, "soundState"), "0");  // the file behind the link is untouched
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+}
+
+}  // namespace

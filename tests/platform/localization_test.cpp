@@ -9,6 +9,8 @@
 #include "engine/core/log.h"
 #include "engine/platform/locale_names.h"
 #include "engine/platform/localization.h"
+#include "engine/platform/text_checks.h"
+#include "engine/testing/test_runner.h"
 #include "platform_test_util.h"
 
 using namespace engine;
@@ -85,6 +87,52 @@ TEST(Localization, AMissingTermIsToldApartAndLoggedOnce) {
     EXPECT_EQ(log.Count("No translation for 'noSuchTerm'"), 1);
     // Present only in the fallback: found, not missing.
     EXPECT_EQ(loc.Lookup("onlyEnglish"), "Only in English");
+}
+
+// A damaged catalogue would crash gettext at the first lookup: it is not bound, and its terms
+// come from the fallback language or stay untranslated.
+TEST(Localization, ADamagedCatalogueIsNotUsed) {
+    const std::string good = ReadFile(std::filesystem::path(TEST_LOCALE_DIR) / "he/LC_MESSAGES/constructor.mo");
+    ASSERT_TRUE(CheckMoCatalogue(good));
+    auto put32 = [](std::string s, size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) s[at + i] = static_cast<char>((v >> (8 * i)) & 0xff);
+        return s;
+    };
+    auto get32 = [&](size_t at) {
+        uint32_t v = 0;
+        for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(good[at + i]);
+        return v;
+    };
+    const uint32_t originals = get32(12), hashAt = get32(24);
+    const std::pair<const char*, std::string> damaged[] = {
+        {"cut in half", good.substr(0, good.size() / 2)},
+        {"no magic", put32(good, 0, 0x12345678)},
+        {"a string table past the end", put32(good, 12, 0x7ffffff0)},
+        {"a string past the end", put32(good, originals + 12, 0x7ffffff0)},
+        {"a string length past the end", put32(good, originals + 8, 0x7ffffff0)},
+        {"a hash entry past the strings", put32(good, hashAt, 0x00ffffff)},
+        {"a newer revision", put32(good, 4, 0x00020000)},
+    };
+    TestRunner runner;
+    int n = 0;
+    for (const auto& [what, bytes] : damaged) {
+        SCOPED_TRACE(what);
+        EXPECT_FALSE(CheckMoCatalogue(bytes));
+        // A domain of its own each time: gettext keeps what it once loaded for a domain.
+        const std::string domain = "damaged" + std::to_string(n++);
+        auto dir = runner.DataDir() / "locale";
+        std::filesystem::create_directories(dir / "he/LC_MESSAGES");
+        std::filesystem::create_directories(dir / "en/LC_MESSAGES");
+        std::filesystem::copy_file(std::filesystem::path(TEST_LOCALE_DIR) / "en/LC_MESSAGES/constructor.mo",
+                                   dir / "en/LC_MESSAGES" / (domain + ".mo"));
+        WriteFile(dir / "he/LC_MESSAGES" / (domain + ".mo"), bytes);
+        LogCapture log;
+        GettextLocalization loc({dir, domain, "en"});
+        ASSERT_TRUE(loc.SetLanguage("he"));
+        EXPECT_TRUE(log.Contains("is damaged"));
+        EXPECT_EQ(loc.Lookup("greeting"), "Hello world");  // not the Hebrew of the damaged file
+        EXPECT_EQ(loc.Lookup("onlyEnglish"), "Only in English");  // the sound fallback still serves
+    }
 }
 
 TEST(Localization, RightToLeftTextComesBackInVisualOrder) {

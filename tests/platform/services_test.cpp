@@ -234,6 +234,25 @@ TEST(LegacySaves, PresentFileIsReadAndReported) {
     EXPECT_EQ(saves.Call(), log);  // later calls keep giving the log
 }
 
+TEST(LegacySaves, ALinkOrAFolderInPlaceOfTheFileIsAReadErrorNotNoCars) {
+    TestRunner runner;
+    WriteFile(runner.DataDir() / "real.txt", "bugCar/x/wheel1.png/door0.png/hood0.png/body2.png");
+    std::filesystem::create_symlink(runner.DataDir() / "real.txt", runner.DataDir() / "legacy_saves.txt");
+    FileLegacySaves saves;
+    EXPECT_EQ(saves.ReadRecords(), "");
+    EXPECT_TRUE(saves.Failed());
+    std::filesystem::remove(runner.DataDir() / "legacy_saves.txt");
+    EXPECT_EQ(saves.ReadRecords(), "");
+    EXPECT_FALSE(saves.Failed());  // really absent: nothing to import
+    WriteFile(runner.DataDir() / "legacy_saves.txt", "");
+    EXPECT_EQ(saves.ReadRecords(), "");
+    EXPECT_FALSE(saves.Failed());  // really empty
+    std::filesystem::remove(runner.DataDir() / "legacy_saves.txt");
+    std::filesystem::create_directory(runner.DataDir() / "legacy_saves.txt");
+    EXPECT_EQ(saves.ReadRecords(), "");
+    EXPECT_TRUE(saves.Failed());
+}
+
 TEST(LegacySaves, BytesThatAreNotUtf8AreReplacedAndLogged) {
     TestRunner runner;
     WriteFile(runner.DataDir() / "legacy_saves.txt", std::string("car\xff\xfe;ok\xc3", 9));
