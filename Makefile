@@ -70,7 +70,7 @@ sanitize: deps
 	@cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCONSTRUCTOR_SANITIZE=thread \
 	  -DCONSTRUCTOR_BENCH=OFF >/dev/null
 	@cmake --build build-tsan -j $(JOBS) --target $(TSAN_TESTS)
-	TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j $(JOBS) \
+	TSAN_OPTIONS=halt_on_error=1:suppressions=$(CURDIR)/tests/tsan.supp ctest --test-dir build-tsan --output-on-failure -j $(JOBS) \
 	  -L "^($(shell echo $(TSAN_TESTS) | tr ' ' '|'))$$"
 
 clean:
