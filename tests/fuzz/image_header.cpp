@@ -8,15 +8,8 @@
 #include "engine/platform/image.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool warm = [] {
-        engine::Log::SetStderr(false);
-        // SDL keeps its error text in storage it allocates on the first failure and keeps for
-        // good; allocated here, it is not taken for a leak of whichever input fails first.
-        const unsigned char jpeg[] = {0xff, 0xd8, 0xff, 0xc0, 0x00, 0x0b, 0x08, 0x00, 0x02, 0x00, 0x02, 0x01, 0x01, 0x11, 0x00, 0xff, 0xd9};
-        engine::DecodeImage(std::string_view(reinterpret_cast<const char*>(jpeg), sizeof jpeg), "warm-up");
-        return true;
-    }();
-    (void)warm;
+    static bool quiet = (engine::Log::SetStderr(false), true);
+    (void)quiet;
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
     auto header = engine::ReadImageHeader(bytes);
     // Small limits keep each run quick; the decoder sees only what the check lets through.
