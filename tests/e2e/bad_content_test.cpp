@@ -83,7 +83,7 @@ public:
 
     Outcome Start(std::vector<std::string> extra = {}, fs::path dataDir = {}) {
         std::vector<std::string> args = {CONSTRUCTOR_PROGRAM, "--headless", "--frames", "90", "--no-external",
-                                         "--size", "320x180", "--data-dir", (dataDir.empty() ? work / "data" : dataDir).string(),
+                                         "--size", "320x180", "--log-level", "info", "--data-dir", (dataDir.empty() ? work / "data" : dataDir).string(),
                                          "--resources", (work / "res").string()};
         args.insert(args.end(), extra.begin(), extra.end());
         fs::path log = work / "out.txt";
