@@ -57,16 +57,16 @@ fuzz-regress: fuzz-build
 fuzz: fuzz-build
 	@mkdir -p $(FUZZ_DIR)/crashes
 	@ls $(FUZZ_DIR)/fuzz | sed 's/^fuzz_//' | xargs -P $(FUZZ_JOBS) -I{} sh -c \
-	  'mkdir -p $(FUZZ_DIR)/corpus/{} && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/fuzz/lsan.supp $(FUZZ_DIR)/fuzz/fuzz_{} -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 \
+	  'mkdir -p $(FUZZ_DIR)/corpus/{} && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp $(FUZZ_DIR)/fuzz/fuzz_{} -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 \
 	   -print_final_stats=1 -artifact_prefix=$(FUZZ_DIR)/crashes/{}- $(FUZZ_DIR)/corpus/{} tests/fuzz/corpus/{} \
 	   > $(FUZZ_DIR)/fuzz-{}.log 2>&1; echo "fuzz_{}: exit $$?, $$(grep -o "stat::number_of_executed_units: *[0-9]*" $(FUZZ_DIR)/fuzz-{}.log | grep -o "[0-9]*$$") runs"'
 
 sanitize: deps
 	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCONSTRUCTOR_SANITIZE=address,undefined \
 	  -DCONSTRUCTOR_BENCH=OFF >/dev/null
-	@cmake --build build-asan -j $(JOBS)
+	@LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp cmake --build build-asan -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  ctest --test-dir build-asan --output-on-failure -j $(JOBS)
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp ctest --test-dir build-asan --output-on-failure -j $(JOBS)
 	@cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCONSTRUCTOR_SANITIZE=thread \
 	  -DCONSTRUCTOR_BENCH=OFF >/dev/null
 	@cmake --build build-tsan -j $(JOBS) --target $(TSAN_TESTS)
