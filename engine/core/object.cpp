@@ -11,9 +11,11 @@ struct Registry {
     std::vector<uint32_t> freeList;
     size_t live = 0;
 };
+// Never destroyed: a handle held by a process-wide service may be read by that service's own
+// destructor at exit, after function-local statics made before it are gone.
 Registry& R() {
-    static Registry r;
-    return r;
+    static Registry* r = new Registry;
+    return *r;
 }
 }  // namespace
 
