@@ -88,7 +88,11 @@ public:
     static inline std::vector<Predicate> CheckCanShowBanner;
     static inline bool _isIniSdk = false;
     static inline std::vector<std::string> _orderAds{"AdMob", "Appodeal", "Our"};
-    static inline std::vector<std::unique_ptr<IAdsWrapper>> _adsOrder;
+    // The adapters live as long as the process and are never destroyed: at exit their
+    // destructors would unsubscribe from events and read handles that other statics may
+    // already have taken down.
+    static inline std::vector<std::unique_ptr<IAdsWrapper>>& _adsOrder =
+        *new std::vector<std::unique_ptr<IAdsWrapper>>();
     static inline std::shared_ptr<ConfigAds> _config;
     static inline engine::UtcTime _firstRunData{};
     static inline float _timeLastShowInterstitial = 0;
