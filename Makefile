@@ -12,7 +12,7 @@ FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 600
 FUZZ_JOBS ?= 4
 # The tests that start threads of their own, for the thread sanitizer.
-TSAN_TESTS ?= engine_core_tests engine_data_tests game_core_tests platform_tests platform_web_tests
+TSAN_TESTS ?= engine_core_tests engine_data_tests game_core_tests platform_tests platform_web_tests ads_tests
 HAVE_CLANG := $(shell command -v clang++ >/dev/null 2>&1 && echo yes)
 
 .PHONY: all deps configure build run test bench clean sanitize fuzz fuzz-build fuzz-regress
@@ -69,7 +69,7 @@ sanitize: deps
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp ctest --test-dir build-asan --output-on-failure -j $(JOBS)
 	@cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCONSTRUCTOR_SANITIZE=thread \
 	  -DCONSTRUCTOR_BENCH=OFF >/dev/null
-	@cmake --build build-tsan -j $(JOBS) --target $(TSAN_TESTS)
+	@TSAN_OPTIONS=suppressions=$(CURDIR)/tests/tsan.supp cmake --build build-tsan -j $(JOBS) --target $(TSAN_TESTS)
 	TSAN_OPTIONS=halt_on_error=1:suppressions=$(CURDIR)/tests/tsan.supp ctest --test-dir build-tsan --output-on-failure -j $(JOBS) \
 	  -L "^($(shell echo $(TSAN_TESTS) | tr ' ' '|'))$$"
 
