@@ -43,18 +43,14 @@ bool ReadPicture(const engine::PlistView& root, const char* imageKey, const char
 }  // namespace
 
 std::optional<engine::Bitmap> MoreGamesAnswer::DecodePicture(std::string_view bytes, std::string_view context) {
-    // A PNG names its size in the IHDR chunk right after the signature; a huge one would be
-    // allocated whole before a single row is read.
+    // The decoder refuses pictures over the engine's pixel budget by their header; what it
+    // does not check is a chunk whose length runs past the bytes.
     static constexpr unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (bytes.size() >= 24 && std::equal(kPng, kPng + 8, reinterpret_cast<const unsigned char*>(bytes.data()))) {
         auto be32 = [&](size_t at) {
             const auto* b = reinterpret_cast<const unsigned char*>(bytes.data()) + at;
             return (uint64_t{b[0]} << 24) | (uint64_t{b[1]} << 16) | (uint64_t{b[2]} << 8) | uint64_t{b[3]};
         };
-        if (be32(16) * be32(20) > kMaxPixels) {
-            engine::Log::Warning(context, ": a picture of ", be32(16), " x ", be32(20), " pixels is too large");
-            return std::nullopt;
-        }
         // Every chunk must lie inside the bytes: the decoder does not stop at a short read
         // and would check sums over gigabytes a chunk's length claims.
         for (size_t at = 8; at < bytes.size();) {

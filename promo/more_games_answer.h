@@ -32,10 +32,9 @@ struct MoreGamesAnswer {
     bool Complete() const { return error.empty(); }
 
     static MoreGamesAnswer Parse(std::string_view body);
-    // Decodes a picture of the answer; nothing when it is not one, or when its header claims
-    // more than kMaxPixels (checked before any decoding is attempted).
+    // Decodes a picture of the answer; nothing when it is not one, when its header claims more
+    // than the engine's pixel budget, or when a chunk runs past the bytes.
     static std::optional<engine::Bitmap> DecodePicture(std::string_view bytes, std::string_view context);
-    static constexpr uint64_t kMaxPixels = 4096ull * 4096ull;
     // The spacing in seconds: 59 or less are minutes.
     static double DelaySeconds(int64_t frequency);
 };

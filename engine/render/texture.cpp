@@ -140,19 +140,6 @@ std::string FolderOf(const std::string& path) {
     return slash == std::string::npos ? std::string{} : path.substr(0, slash + 1);
 }
 
-// The size a PNG file states in its header, read without decoding it.
-std::optional<std::pair<int, int>> PngSize(std::string_view b) {
-    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (b.size() < 24 || std::memcmp(b.data(), kSignature, 8) != 0 || b.substr(12, 4) != "IHDR") return std::nullopt;
-    auto be32 = [&](size_t at) {
-        const auto* p = reinterpret_cast<const unsigned char*>(b.data() + at);
-        return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
-    };
-    uint32_t w = be32(16), h = be32(20);
-    if (w == 0 || h == 0 || w > 65535 || h > 65535) return std::nullopt;
-    return std::pair{int(w), int(h)};
-}
-
 std::shared_ptr<Texture> LoadTextureFile(const std::string& storePath, const std::string& file) {
     // The texture a sprite description names is a file next to it; through the store so that
     // it is shared and cached.
@@ -200,10 +187,13 @@ void RegisterTextureLoaders() {
     ResourceStore::RegisterLoader<Texture>({"png", "jpg"}, [](const ResourceEntry& e) -> std::shared_ptr<Texture> {
         auto bytes = ResourceStore::ReadBytes(e);
         if (!bytes) return nullptr;
-        if (auto size = e.kind == "png" ? PngSize(*bytes) : std::nullopt) {
+        // A PNG is decoded when first drawn; its header says its size now.
+        auto header = e.kind == "png" ? ReadImageHeader(*bytes) : std::nullopt;
+        if (header && header->format == ImageHeader::Format::Png && header->width > 0 && header->height > 0 &&
+            header->width <= 65535 && header->height <= 65535) {
             ResourceEntry entry = e;
             return std::make_shared<Texture>(
-                size->first, size->second,
+                static_cast<int>(header->width), static_cast<int>(header->height),
                 [entry]() -> std::optional<Bitmap> {
                     auto b = ResourceStore::ReadBytes(entry);
                     return b ? DecodeImage(*b, entry.path) : std::nullopt;
