@@ -1,5 +1,6 @@
 #include "app/game_setup.h"
 
+#include "app/back_key.h"
 #include "ads/ads_controller.h"
 #include "ads/banner_controller.h"
 #include "ads/engine_ads.h"
@@ -96,6 +97,8 @@ void RegisterStartupHooks() {
                            &AndroidSound::NativeSoundAndroid::Ini);
     StartupHooks::Register(StartupPhase::AfterSceneLoad, "MoreGamesController.Init", &MoreGames::MoreGamesController::Init);
     StartupHooks::Register(StartupPhase::AfterSceneLoad, "Logger.Ini", &Kobbly::DebugTools::Logger::Ini);
+    // The desktop's Escape key.
+    StartupHooks::Register(StartupPhase::AfterSceneLoad, "BackKey.Ini", &BackKey::Ini);
 }
 
 }  // namespace app

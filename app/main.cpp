@@ -12,6 +12,7 @@
 #include "app/demo.h"
 #include "app/game_setup.h"
 #include "app/options.h"
+#include "core/data.h"
 #include "core/game_controller.h"
 #include "engine/audio/audio.h"
 #include "engine/backend/backend.h"
@@ -38,7 +39,6 @@
 namespace {
 
 constexpr const char* kAppId = "constructor";
-constexpr const char* kAppVersion = "1.0.0";
 constexpr const char* kFirstScene = "PacksScene";
 // Off screen the game runs on simulated time: exactly one sixtieth of a second per frame.
 constexpr double kHeadlessFrame = 1.0 / 60.0;
@@ -48,6 +48,30 @@ std::filesystem::path ExecutableDir() {
     std::error_code ec;
     auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
     return ec ? std::filesystem::current_path() : p.parent_path();
+}
+
+std::string Joined(const std::vector<std::string>& names) {
+    std::string out;
+    for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
+    return out;
+}
+
+std::vector<std::string> PackKeys() {
+    std::vector<std::string> keys;
+    for (const auto& pack : GameController::Data().PackDatas()) keys.push_back(pack.nameID);
+    return keys;
+}
+
+// What --start-scene and --pack take in this resource folder.
+std::string Catalogue(const std::filesystem::path& resources) {
+    engine::InstallDataServices();
+    if (!engine::ResourceStore::SetRoot(resources))
+        return "\nThe resource folder " + resources.string() + " cannot be read: no scenes or packs to list.\n";
+    Data::RegisterAssets();
+    std::vector<std::string> scenes;
+    for (const engine::ResourceEntry* e : engine::ResourceStore::Folder("Scenes"))
+        scenes.push_back(e->path.substr(e->path.rfind('/') + 1));
+    return "\nscenes: " + Joined(scenes) + "\npacks:  " + Joined(PackKeys()) + "\n";
 }
 
 }  // namespace
@@ -64,8 +88,15 @@ int main(int argc, char** argv) {
         return 2;
     }
     const app::Options& opt = *parsed;
+    if (opt.version) {
+        std::printf("constructor %s\n", app::Version());
+        return 0;
+    }
+    std::filesystem::path resources =
+        opt.resources.empty() ? ExecutableDir() / "Resources" : std::filesystem::path(opt.resources);
     if (opt.help) {
-        std::fputs(app::Usage().c_str(), stdout);
+        std::string text = app::Usage() + Catalogue(resources);
+        std::fputs(text.c_str(), stdout);
         return 0;
     }
 
@@ -83,8 +114,6 @@ int main(int argc, char** argv) {
     if (opt.seed) engine::Random::Seed(*opt.seed);
     engine::Preferences::Open(dataDir / engine::Preferences::kFileName);
 
-    std::filesystem::path resources =
-        opt.resources.empty() ? ExecutableDir() / "Resources" : std::filesystem::path(opt.resources);
     engine::InstallDataServices();
     if (!engine::ResourceStore::SetRoot(resources)) {
         std::fprintf(stderr, "constructor: the resource folder %s is broken (no readable manifest.json)\n",
@@ -105,6 +134,19 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    std::string pack;
+    if (!opt.pack.empty()) {
+        const std::vector<std::string> keys = PackKeys();
+        std::optional<std::string> match = app::MatchKey(keys, opt.pack);
+        if (!match) {
+            std::fprintf(stderr, "constructor: there is no pack '%s'; the packs are: %s\n", opt.pack.c_str(),
+                         Joined(keys).c_str());
+            engine::Preferences::Close();
+            return 2;
+        }
+        pack = *match;
+    }
+
     engine::Services::SetExternalAllowed(!opt.noExternal);
     MoreGames::PromoConfig promo = MoreGames::PromoConfig::Read();
     if (!opt.promoUrl.empty()) promo.serviceUrl = opt.promoUrl;
@@ -123,7 +165,7 @@ int main(int argc, char** argv) {
         }
     }
     engine::Services::Emplace<engine::DesktopDeviceInfo>(
-        engine::DeviceSettings{opt.lang, "", "by.tarvelo.constructor", kAppVersion});
+        engine::DeviceSettings{opt.lang, "", "by.tarvelo.constructor", app::Version()});
     if (!opt.lang.empty() && !engine::Services::Localization().SetLanguage(opt.lang))
         engine::Log::Warning("--lang ", opt.lang, " is not a language code; the environment's is used");
     // Off screen there is no one to hear: the silent backend keeps time with the game.
@@ -132,6 +174,7 @@ int main(int argc, char** argv) {
     engine::WindowOptions window;
     window.width = opt.width;
     window.height = opt.height;
+    window.remember = !opt.headless;
     window.fullscreen = opt.fullscreen;
     window.headless = opt.headless;
     window.renderer = opt.renderer == "software" ? engine::RendererChoice::Software
@@ -147,10 +190,11 @@ int main(int argc, char** argv) {
         engine::Time::SetClock(&simulated);
     }
 
-    if (!opt.pack.empty() || !opt.item.empty()) {
+
+    if (!pack.empty() || !opt.item.empty()) {
         // Straight into a scene: the choice a child would have made in the menus.
         auto& player = GameController::PlayerData();
-        if (!opt.pack.empty()) player.SetCurrPackKey(opt.pack);
+        if (!pack.empty()) player.SetCurrPackKey(pack);
         player.SetCurrItemKey(opt.item);
     }
     if (opt.autoplay) app::Autoplay::Begin(opt.seed.value_or(1));

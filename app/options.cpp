@@ -1,5 +1,7 @@
 #include "app/options.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 
 namespace app {
@@ -20,6 +22,21 @@ bool ParseSize(const std::string& s, int& w, int& h) {
 }
 }  // namespace
 
+const char* Version() { return CONSTRUCTOR_VERSION; }
+
+std::optional<std::string> MatchKey(const std::vector<std::string>& keys, const std::string& given) {
+    auto lower = [](std::string s) {
+        std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+        return s;
+    };
+    // An exact match wins over one that differs only in case.
+    if (std::find(keys.begin(), keys.end(), given) != keys.end()) return given;
+    const std::string want = lower(given);
+    for (const std::string& k : keys)
+        if (lower(k) == want) return k;
+    return std::nullopt;
+}
+
 std::string Usage() {
     return "usage: constructor [flags]\n"
            "  --headless            draw off screen (no window, no display needed)\n"
@@ -29,18 +46,21 @@ std::string Usage() {
            "  --screenshots DIR     write a PNG per settled scene and on demand\n"
            "  --screenshot-every N  with --screenshots, also one every N frames\n"
            "  --start-scene NAME    open this scene first (with --pack KEY --item KEY)\n"
-           "  --pack KEY, --item KEY\n"
+           "  --pack KEY, --item KEY  the pack (any case) and item chosen, as if in the menus\n"
            "  --lang CODE           language of the texts (en, ru)\n"
            "  --data-dir DIR        user data folder (default $XDG_DATA_HOME/constructor)\n"
            "  --resources DIR       resource store (default: Resources next to the program)\n"
-           "  --size WxH            window size (default 1280x720)\n"
+           "  --size WxH            window size, not remembered (default: the last window's size and\n"
+           "                        place, or the largest 16:9 that fits the screen; 1280x720 headless)\n"
            "  --fullscreen          start in full screen (F11 toggles)\n"
            "  --renderer gpu|software  force a renderer (default: the GPU one only with a real GPU driver)\n"
            "  --stats               print the run's figures at exit (first frame, CPU, memory)\n"
            "  --no-external         never open a browser or another program\n"
            "  --ads-scenario FILE   scripted fill for the ad network simulators\n"
            "  --promo-url URL       the cross-promotion service (https://HOST[:PORT]) for this run\n"
-           "  --log-level LEVEL     keep log lines from LEVEL up (info, warning, error, exception)\n";
+           "  --log-level LEVEL     keep log lines from LEVEL up (info, warning, error, exception)\n"
+           "  --version             print the version and stop\n"
+           "  --help, -h            print this and stop\n";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -68,6 +88,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             o.noExternal = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
+        } else if (a == "--version") {
+            o.version = true;
         } else if (a == "--frames" || a == "--seed" || a == "--screenshot-every") {
             if (!value(v)) return std::nullopt;
             uint64_t n = 0;

@@ -21,8 +21,9 @@ struct Options {
     std::string lang;
     std::string dataDir;
     std::string resources;
-    int width = 1280;
-    int height = 720;
+    // 0 x 0 unless --size is given: the window picks its own (and off screen 1280x720).
+    int width = 0;
+    int height = 0;
     bool fullscreen = false;
     bool noExternal = false;
     std::string adsScenario;
@@ -32,10 +33,16 @@ struct Options {
     std::string logLevel;
     bool stats = false;  // print the run's figures at exit
     bool help = false;
+    bool version = false;
 };
 
 // Parses argv; on a bad flag returns nothing and fills error.
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
 std::string Usage();
+// The program's version, as the build sets it.
+const char* Version();
+// The catalogue's key that `given` names, compared without regard to case; nothing when none
+// does.
+std::optional<std::string> MatchKey(const std::vector<std::string>& keys, const std::string& given);
 
 }  // namespace app

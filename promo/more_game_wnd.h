@@ -55,6 +55,7 @@ public:
     void Ini(const std::vector<std::shared_ptr<engine::Sprite>>& textures,
              const std::vector<MoreGames::MoreGamesQueue::Data>& apps);
     void ClickClose();
+    engine::Button* CloseButton() const override { return _closeBtn.Get(); }
 };
 
 }  // namespace MoreGamesWnd

@@ -57,6 +57,7 @@ public:
     void GenerateExpression();
     void ClickBtn(int num);
     void OnClickClose();
+    engine::Button* CloseButton() const override { return _closeBtn.Get(); }
 
 private:
     bool _judged = false;

@@ -18,4 +18,5 @@ public:
     void Awake() override;
     void Ini(const std::string& massage);
     void Close();
+    engine::Button* CloseButton() const override { return _closeBtn.Get(); }
 };

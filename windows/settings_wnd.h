@@ -32,6 +32,7 @@ public:
     void Update() override;
 
     void ClickClose();
+    engine::Button* CloseButton() const override { return _close.Get(); }
     void OpenCarScene();
     void ClickRate();
     void ShareBtn();

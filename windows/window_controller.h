@@ -10,12 +10,18 @@
 #include "engine/core/event.h"
 #include "engine/core/object.h"
 
+namespace engine {
+class Button;
+}
+
 enum class typeWindow : int { neverMind = 0, newItem = 1, lockAchive = 2 };
 
 class CloseWindow : public engine::Component {
 public:
     engine::Event<CloseWindow*> OnClose;
     void OnDestroy() override;
+    // The window's own close button, which the keyboard's Escape presses; none by default.
+    virtual engine::Button* CloseButton() const { return nullptr; }
 };
 
 class WindowController {

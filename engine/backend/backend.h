@@ -15,8 +15,13 @@ enum class RendererChoice { Auto, Gpu, Software };
 
 struct WindowOptions {
     std::string title = "Constructor";
-    int width = 1280;
-    int height = 720;
+    // 0 x 0: in a window, the player's last window or the largest 16:9 one that fits the
+    // screen; off screen, 1280x720. A size given opens centred and is not remembered.
+    int width = 0;
+    int height = 0;
+    // The window's size and place are stored in the preferences when the player changes them,
+    // and used at the next start.
+    bool remember = true;
     bool fullscreen = false;
     bool headless = false;
     RendererChoice renderer = RendererChoice::Auto;

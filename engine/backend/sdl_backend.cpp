@@ -3,13 +3,18 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/backend/backend.h"
+#include "engine/backend/window_place.h"
 #include "engine/core/engine.h"
 #include "engine/core/frame_stats.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/data/preferences.h"
 #include "engine/input/event_system.h"
 #include "engine/input/input.h"
 #include "engine/render/draw_pass.h"
@@ -105,6 +110,11 @@ void SplitLarge(const Vertex& a, const Vertex& b, const Vertex& c, float maxSide
 constexpr float kSoftwareMaxTriangle = 192;
 constexpr uint64_t kStillTickMs = 100;
 constexpr uint64_t kHiddenTickMs = 250;
+// How long a new window waits for the window manager to tell its frame before it is placed
+// as if it had none.
+constexpr uint64_t kFrameWaitMs = 500;
+// A moved or resized window is stored once it has been still this long (and at exit).
+constexpr uint64_t kPlaceSaveDelayMs = 1000;
 
 class SdlDevice final : public RenderDevice {
 public:
@@ -327,6 +337,17 @@ struct BackendState {
     bool started = false;
     bool hidden = false;      // minimised or hidden: nothing is drawn
     int stillFrames = 0;      // frames in a row that showed nothing new
+
+    // The window's place. `place` follows the window while it is neither full screen nor
+    // maximised (then only its flag changes), so leaving those states finds it again.
+    bool remember = false;    // stored for the next start (not with --size)
+    bool fitted = false;      // took the fitted size: measured again once the frame is known
+    bool placed = false;      // the frame is known (or waited for long enough) and the window set
+    uint64_t placeDeadline = 0;
+    WindowRect applied;       // what the backend itself last asked for: not the player's doing
+    WindowPlace place;
+    bool placeDirty = false;  // the player changed it since it was last stored
+    uint64_t placeChangedAt = 0;
 };
 BackendState& B() {
     static BackendState b;
@@ -396,6 +417,117 @@ Key MapKey(SDL_Keycode k) {
     }
 }
 
+std::vector<WindowRect> UsableDisplays() {
+    std::vector<WindowRect> out;
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+        SDL_Rect r{};
+        if (SDL_GetDisplayUsableBounds(i, &r) == 0 || SDL_GetDisplayBounds(i, &r) == 0) out.push_back({r.x, r.y, r.w, r.h});
+    }
+    return out;
+}
+
+WindowBorders FrameOf(SDL_Window* w) {
+    WindowBorders b;
+    if (SDL_GetWindowBordersSize(w, &b.top, &b.left, &b.bottom, &b.right) != 0) return {};
+    return b;
+}
+
+WindowRect RectOf(SDL_Window* w) {
+    WindowRect r;
+    SDL_GetWindowPosition(w, &r.x, &r.y);
+    SDL_GetWindowSize(w, &r.w, &r.h);
+    return r;
+}
+
+// The first window's place: a size given, else the player's last window where it is still on a
+// screen, else the fitted size. The frame is not known before the window is up: the one seen
+// last time stands in for it until then.
+void ChoosePlace(const WindowOptions& o) {
+    BackendState& b = B();
+    b.remember = o.remember && o.width <= 0;
+    const std::vector<WindowRect> displays = UsableDisplays();
+    const WindowRect primary = displays.empty() ? WindowRect{} : displays.front();
+    std::optional<WindowPlace> stored;
+    if (b.remember && Preferences::HasKey(WindowGeometry::kPlaceKey)) {
+        const std::string text = Preferences::GetString(WindowGeometry::kPlaceKey);
+        stored = WindowGeometry::Parse(text);
+        if (!stored) Log::Warning("The stored window place '", text, "' is not one; the window opens at the fitted size");
+    }
+    const WindowBorders guess = stored ? stored->borders : WindowBorders{};
+    if (o.width > 0 && o.height > 0) {
+        b.place = {WindowGeometry::Centred(primary, o.width, o.height, guess), guess, false};
+        return;
+    }
+    if (stored) {
+        if (auto usable = WindowGeometry::Usable(*stored, displays)) {
+            b.place = *usable;
+            return;
+        }
+        Log::Info("The stored window place ", WindowGeometry::Format(*stored),
+                  " is off every screen now; the window opens at the fitted size");
+    }
+    b.place = {WindowGeometry::Fit(primary, guess), guess, false};
+    b.fitted = true;
+}
+
+// Once the window manager has framed the window: a fitted window is fitted again with the real
+// frame, and one that opened with a guessed frame goes where it was meant to be.
+void SettlePlace() {
+    BackendState& b = B();
+    if (b.placed || !b.window) return;
+    const WindowBorders frame = FrameOf(b.window);
+    if (!frame.Known() && SDL_GetTicks64() < b.placeDeadline) return;
+    b.placed = true;
+    // A maximised or full-screen window's frame is not the one it has in its place.
+    if (SDL_GetWindowFlags(b.window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) return;
+    b.place.borders = frame;
+    WindowRect want = b.place.rect;
+    if (b.fitted) {
+        SDL_Rect usable{};
+        const int display = std::max(0, SDL_GetWindowDisplayIndex(b.window));
+        if (SDL_GetDisplayUsableBounds(display, &usable) == 0) want = WindowGeometry::Fit({usable.x, usable.y, usable.w, usable.h}, frame);
+    }
+    const WindowRect now = RectOf(b.window);
+    b.applied = want;
+    b.place.rect = want;
+    if (now.w != want.w || now.h != want.h) SDL_SetWindowSize(b.window, want.w, want.h);
+    if (now.x != want.x || now.y != want.y) SDL_SetWindowPosition(b.window, want.x, want.y);
+    Log::Info("Window placed at ", want.x, ",", want.y, " ", want.w, "x", want.h, " (frame ", frame.top, " ",
+              frame.left, " ", frame.bottom, " ", frame.right, ")");
+}
+
+void SavePlace() {
+    BackendState& b = B();
+    b.placeDirty = false;
+    if (!b.remember || !b.window) return;
+    const bool framedAsPlaced = !(SDL_GetWindowFlags(b.window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED));
+    if (WindowBorders frame = FrameOf(b.window); framedAsPlaced && frame.Known()) b.place.borders = frame;
+    Preferences::SetString(WindowGeometry::kPlaceKey, WindowGeometry::Format(b.place));
+    Log::Info("Window place stored: ", WindowGeometry::Format(b.place));
+}
+
+// A window event that may have moved, resized, maximised or restored the window.
+void FollowPlace() {
+    BackendState& b = B();
+    if (!b.placed || !b.window) return;
+    const Uint32 flags = SDL_GetWindowFlags(b.window);
+    if (flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MINIMIZED)) return;
+    const bool maximized = (flags & SDL_WINDOW_MAXIMIZED) != 0;
+    bool changed = maximized != b.place.maximized;
+    b.place.maximized = maximized;
+    if (!maximized) {
+        const WindowRect now = RectOf(b.window);
+        if (now != b.place.rect) {
+            b.place.rect = now;
+            changed |= now != b.applied;
+        }
+    }
+    if (changed) {
+        b.placeDirty = true;
+        b.placeChangedAt = SDL_GetTicks64();
+    }
+}
+
 Vector2 FromWindow(int x, int y) {
     // Mouse coordinates come in window points; the drawing may be larger (high density).
     BackendState& b = B();
@@ -423,14 +555,15 @@ bool SdlBackend::Start(const WindowOptions& o) {
             Log::Error("SDL could not start: ", SDL_GetError());
             return false;
         }
-        b.surface = SDL_CreateRGBSurfaceWithFormat(0, o.width, o.height, 32, SDL_PIXELFORMAT_ARGB8888);
+        const int width = o.width > 0 ? o.width : 1280, height = o.height > 0 ? o.height : 720;
+        b.surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
         b.renderer = b.surface ? SDL_CreateSoftwareRenderer(b.surface) : nullptr;
         b.software = true;
         if (!b.renderer) {
             Log::Error("Offscreen drawing could not start: ", SDL_GetError());
             return false;
         }
-        Log::Info("Drawing off screen at ", o.width, "x", o.height, " (software renderer)");
+        Log::Info("Drawing off screen at ", width, "x", height, " (software renderer)");
     } else {
         SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -440,17 +573,20 @@ bool SdlBackend::Start(const WindowOptions& o) {
         if (SDL_InitSubSystem(SDL_INIT_SENSOR) == 0)
             for (int i = 0; i < SDL_NumSensors() && !b.accel; ++i)
                 if (SDL_SensorGetDeviceType(i) == SDL_SENSOR_ACCEL) b.accel = SDL_SensorOpen(i);
+        ChoosePlace(o);
         Uint32 flags = SDL_WINDOW_RESIZABLE;
         if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        if (b.place.maximized) flags |= SDL_WINDOW_MAXIMIZED;
         b.fullscreen = o.fullscreen;
         auto openWindow = [&] {
-            b.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        o.width, o.height, flags);
+            // The window manager puts the frame's corner where asked.
+            const WindowRect frame = WindowGeometry::Framed(b.place.rect, b.place.borders);
+            b.window = SDL_CreateWindow(o.title.c_str(), frame.x, frame.y, b.place.rect.w, b.place.rect.h, flags);
             if (!b.window) {
                 Log::Error("The window could not open: ", SDL_GetError());
                 return false;
             }
-            SDL_SetWindowMinimumSize(b.window, 320, 240);
+            SDL_SetWindowMinimumSize(b.window, WindowGeometry::kMinWidth, WindowGeometry::kMinHeight);
             return true;
         };
         if (!openWindow()) return false;
@@ -496,7 +632,9 @@ bool SdlBackend::Start(const WindowOptions& o) {
         if (soft) Log::Info("Renderer: software (", why, ")");
         SDL_RendererInfo info{};
         SDL_GetRendererInfo(b.renderer, &info);
-        Log::Info("Window ", o.width, "x", o.height, ", renderer ", info.name ? info.name : "?");
+        Log::Info("Window ", b.place.rect.w, "x", b.place.rect.h, ", renderer ", info.name ? info.name : "?");
+        b.applied = b.place.rect;
+        b.placeDeadline = SDL_GetTicks64() + kFrameWaitMs;
         float ddpi = 0;
         if (SDL_GetDisplayDPI(0, &ddpi, nullptr, nullptr) == 0 && ddpi > 0) Screen::SetDpi(ddpi);
     }
@@ -530,6 +668,7 @@ bool SdlBackend::Start(const WindowOptions& o) {
 void SdlBackend::Stop() {
     BackendState& b = B();
     if (!b.started) return;
+    if (b.placeDirty) SavePlace();
     SetCurrentDevice(nullptr);
     b.still.reset();
     b.device.reset();
@@ -554,7 +693,11 @@ void SdlBackend::PumpEvents() {
                     case SDL_WINDOWEVENT_RESIZED:
                         UpdateScreenSize();
                         b.still->Invalidate();
+                        FollowPlace();
                         break;
+                    case SDL_WINDOWEVENT_MOVED:
+                    case SDL_WINDOWEVENT_MAXIMIZED:
+                    case SDL_WINDOWEVENT_RESTORED: FollowPlace(); break;
                     case SDL_WINDOWEVENT_EXPOSED: b.still->Invalidate(); break;
                     case SDL_WINDOWEVENT_FOCUS_GAINED: World::SendApplicationFocus(true); break;
                     case SDL_WINDOWEVENT_FOCUS_LOST: World::SendApplicationFocus(false); break;
@@ -597,6 +740,11 @@ void SdlBackend::PumpEvents() {
             case SDL_KEYDOWN:
                 if (e.key.repeat) break;
                 if (e.key.keysym.sym == SDLK_F11) ToggleFullscreen();
+                // Escape leaves full screen, and does only that.
+                if (e.key.keysym.sym == SDLK_ESCAPE && b.fullscreen) {
+                    ToggleFullscreen();
+                    break;
+                }
                 Input::KeyDown(MapKey(e.key.keysym.sym));
                 break;
             case SDL_KEYUP: Input::KeyUp(MapKey(e.key.keysym.sym)); break;
@@ -604,6 +752,10 @@ void SdlBackend::PumpEvents() {
         }
     }
     UpdateVisibility();
+    if (b.window) {
+        SettlePlace();
+        if (b.placeDirty && SDL_GetTicks64() - b.placeChangedAt >= kPlaceSaveDelayMs) SavePlace();
+    }
     if (b.accel) {
         float data[3] = {0, 0, 0};
         if (SDL_SensorGetData(b.accel, data, 3) == 0)
