@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,7 +33,11 @@ TEST(Options, FlagsSetTheirFields) {
     ASSERT_TRUE(defaults);
     EXPECT_FALSE(defaults->headless);
     EXPECT_FALSE(defaults->frames);
-    EXPECT_EQ(defaults->width, 1280);
+    EXPECT_EQ(defaults->width, 0) << "no size given: the window picks its own";
+    EXPECT_FALSE(defaults->version || defaults->help);
+    auto version = app::ParseOptions({"--version"}, error);
+    ASSERT_TRUE(version) << error;
+    EXPECT_TRUE(version->version);
     EXPECT_EQ(defaults->renderer, "");
     EXPECT_FALSE(defaults->stats);
     auto gpu = app::ParseOptions({"--renderer", "gpu"}, error);
@@ -58,6 +64,23 @@ TEST(Options, MistakesAreRefusedWithAMessage) {
         EXPECT_FALSE(app::ParseOptions(args, error)) << args[0];
         EXPECT_NE(error.find(message), std::string::npos) << args[0] << ": " << error;
     }
+}
+
+TEST(Options, TheVersionIsTheProjects) {
+    EXPECT_STREQ(app::Version(), CONSTRUCTOR_VERSION);
+    const std::string v = app::Version();
+    EXPECT_EQ(std::count(v.begin(), v.end(), '.'), 2) << v;
+}
+
+TEST(Options, KeysAreMatchedWithoutRegardToCase) {
+    const std::vector<std::string> packs = {"ships", "Sights", "vehicles", "sights2"};
+    const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+        {"ships", "ships"}, {"SHIPS", "ships"}, {"sights", "Sights"}, {"SiGhTs", "Sights"},
+        {"sights2", "sights2"}, {"ship", std::nullopt}, {"", std::nullopt}, {"shipsx", std::nullopt},
+    };
+    for (const auto& [given, want] : cases) EXPECT_EQ(app::MatchKey(packs, given), want) << given;
+    // A key that only differs in case from another still finds itself.
+    EXPECT_EQ(app::MatchKey({"Space", "space"}, "space"), std::optional<std::string>("space"));
 }
 
 }  // namespace

@@ -1,0 +1,108 @@
+// The program's own answers to --version and --help, and its --pack in any case, as a parent
+// or a developer at a terminal sees them.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string Read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+class ProgramFlags : public ::testing::Test {
+protected:
+    void SetUp() override {
+        work = fs::temp_directory_path() / ("constructor-flags-" + std::to_string(getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(work);
+        fs::create_directories(work);
+    }
+    void TearDown() override { fs::remove_all(work); }
+
+    Outcome Run(std::vector<std::string> args) {
+        args.insert(args.begin(), CONSTRUCTOR_PROGRAM);
+        pid_t child = fork();
+        if (child == 0) {
+            FILE* out = std::fopen((work / "out.txt").c_str(), "w");
+            FILE* err = std::fopen((work / "err.txt").c_str(), "w");
+            dup2(fileno(out), 1);
+            dup2(fileno(err), 2);
+            std::vector<char*> argv;
+            for (auto& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        Outcome r;
+        waitpid(child, &r.status, 0);
+        r.out = Read(work / "out.txt");
+        r.err = Read(work / "err.txt");
+        return r;
+    }
+    static int Status(const Outcome& r) { return WIFEXITED(r.status) ? WEXITSTATUS(r.status) : -1; }
+
+    fs::path work;
+};
+
+TEST_F(ProgramFlags, VersionAndHelpAnswerAndStopWithoutTouchingTheDataFolder) {
+    const fs::path data = work / "data";
+    Outcome v = Run({"--version", "--data-dir", data.string()});
+    EXPECT_EQ(Status(v), 0);
+    EXPECT_EQ(v.out, std::string("constructor ") + CONSTRUCTOR_VERSION + "\n");
+
+    Outcome h = Run({"--help", "--resources", CONSTRUCTOR_RESOURCES_DIR, "--data-dir", data.string()});
+    EXPECT_EQ(Status(h), 0);
+    for (const char* flag : {"--version", "--size WxH", "--pack KEY"}) EXPECT_NE(h.out.find(flag), std::string::npos) << flag;
+    const size_t scenes = h.out.find("\nscenes: "), packs = h.out.find("\npacks:  ");
+    ASSERT_NE(scenes, std::string::npos) << h.out;
+    ASSERT_NE(packs, std::string::npos) << h.out;
+    const std::string sceneLine = h.out.substr(scenes, h.out.find('\n', scenes + 1) - scenes);
+    for (const char* s : {"PacksScene", "ItemsScene", "GameScene", "PrizeScene", "CarScene"})
+        EXPECT_NE(sceneLine.find(s), std::string::npos) << s;
+    EXPECT_NE(h.out.find("ships, Sights", packs), std::string::npos) << h.out.substr(packs);
+    EXPECT_FALSE(fs::exists(data)) << "a question about the program leaves no data behind";
+
+    // Without its resources the help still answers, and says why the lists are missing.
+    Outcome bare = Run({"--help", "--resources", (work / "none").string()});
+    EXPECT_EQ(Status(bare), 0);
+    EXPECT_NE(bare.out.find("cannot be read"), std::string::npos) << bare.out;
+}
+
+TEST_F(ProgramFlags, APackIsFoundInAnyCaseAndAnUnknownOneIsRefusedWithTheList) {
+    const std::vector<std::string> common = {"--headless", "--frames", "30", "--no-external", "--size", "320x180",
+                                             "--resources", CONSTRUCTOR_RESOURCES_DIR, "--data-dir",
+                                             (work / "data").string(), "--start-scene", "ItemsScene", "--log-level", "info"};
+    std::vector<std::string> args = common;
+    args.insert(args.end(), {"--pack", "SIGHTS"});
+    Outcome found = Run(args);
+    EXPECT_EQ(Status(found), 0) << found.err;
+    EXPECT_NE(found.err.find("stopped cleanly"), std::string::npos) << found.err;
+
+    args = common;
+    args.insert(args.end(), {"--pack", "sight"});
+    Outcome unknown = Run(args);
+    EXPECT_EQ(Status(unknown), 2);
+    EXPECT_NE(unknown.err.find("there is no pack 'sight'; the packs are: ships, Sights"), std::string::npos)
+        << unknown.err;
+}
+
+}  // namespace
