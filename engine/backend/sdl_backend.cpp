@@ -342,6 +342,7 @@ struct BackendState {
     // maximised (then only its flag changes), so leaving those states finds it again.
     bool remember = false;    // stored for the next start (not with --size)
     bool fitted = false;      // took the fitted size: measured again once the frame is known
+    bool centred = false;     // a size given, centred: centred again once the frame is known
     bool placed = false;      // the frame is known (or waited for long enough) and the window set
     uint64_t placeDeadline = 0;
     WindowRect applied;       // what the backend itself last asked for: not the player's doing
@@ -456,6 +457,7 @@ void ChoosePlace(const WindowOptions& o) {
     const WindowBorders guess = stored ? stored->borders : WindowBorders{};
     if (o.width > 0 && o.height > 0) {
         b.place = {WindowGeometry::Centred(primary, o.width, o.height, guess), guess, false};
+        b.centred = true;
         return;
     }
     if (stored) {
@@ -482,10 +484,11 @@ void SettlePlace() {
     if (SDL_GetWindowFlags(b.window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) return;
     b.place.borders = frame;
     WindowRect want = b.place.rect;
-    if (b.fitted) {
-        SDL_Rect usable{};
-        const int display = std::max(0, SDL_GetWindowDisplayIndex(b.window));
-        if (SDL_GetDisplayUsableBounds(display, &usable) == 0) want = WindowGeometry::Fit({usable.x, usable.y, usable.w, usable.h}, frame);
+    SDL_Rect u{};
+    const int display = std::max(0, SDL_GetWindowDisplayIndex(b.window));
+    if ((b.fitted || b.centred) && SDL_GetDisplayUsableBounds(display, &u) == 0) {
+        const WindowRect usable{u.x, u.y, u.w, u.h};
+        want = b.fitted ? WindowGeometry::Fit(usable, frame) : WindowGeometry::Centred(usable, want.w, want.h, frame);
     }
     const WindowRect now = RectOf(b.window);
     b.applied = want;

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "ads/ads_controller.h"
+#include "ads/interstitial_banner_controller.h"
 #include "app/back_key.h"
 #include "audio/sound_triggers.h"
 #include "cars/car.h"
@@ -12,6 +14,7 @@
 #include "cars/prize_scene_controller.h"
 #include "cars/move_car_anim.h"
 #include "engine/core/engine.h"
+#include "engine/data/template.h"
 #include "engine/ui/button.h"
 #include "menus/menu_item_btn.h"
 #include "puzzle/game_scene_controller.h"
@@ -146,6 +149,24 @@ TEST_F(BackKey, ACarInCloseUpGoesBackBeforeTheGarageCloses) {
 
     Escape();
     EXPECT_EQ(engine::Scenes::ActiveName(), "PacksScene");
+}
+
+TEST_F(BackKey, TheHouseInterstitialCoversEverythingUntilItsCloseButtonShows) {
+    Start("PacksScene");
+    GameController::PlayerData().SetCurrPackKey(GameController::Data().PackDatas()[0].nameID);
+    Load("ItemsScene");
+    ASSERT_TRUE(Kobbly::Ads::AdsController::_config);
+    auto* house = engine::Instantiate<InterstitialBannerController>(Kobbly::Ads::AdsController::_config->interstitialPrefab);
+    ASSERT_NE(house, nullptr);
+    house->ini();
+    runner.Frames(2);
+    Escape(0.1f);
+    EXPECT_EQ(FindFirst<InterstitialBannerController>(), house) << "no close button yet: nothing closes";
+    EXPECT_EQ(engine::Scenes::ActiveName(), "ItemsScene") << "the scene under it keeps the key too";
+    runner.RunFor(house->waitShowCloseBtn + 0.5f);
+    EscapePresses(house->_closeBtn.Get());
+    EXPECT_EQ(FindFirst<InterstitialBannerController>(), nullptr);
+    EXPECT_EQ(engine::Scenes::ActiveName(), "ItemsScene");
 }
 
 }  // namespace
