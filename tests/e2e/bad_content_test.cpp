@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "run_program.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -87,20 +89,8 @@ public:
                                          "--resources", (work / "res").string()};
         args.insert(args.end(), extra.begin(), extra.end());
         fs::path log = work / "out.txt";
-        pid_t child = fork();
-        if (child == 0) {
-            FILE* f = std::fopen(log.c_str(), "w");
-            dup2(fileno(f), 1);
-            dup2(fileno(f), 2);
-            std::vector<char*> argv;
-            for (auto& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            setenv("SDL_AUDIODRIVER", "dummy", 1);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
         Outcome r;
-        waitpid(child, &r.status, 0);
+        r.status = e2e::RunProgram(args, log, log);
         r.output = Read(log);
         return r;
     }

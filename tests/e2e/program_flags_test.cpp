@@ -6,10 +6,10 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "run_program.h"
 
 namespace {
 
@@ -19,13 +19,6 @@ struct Outcome {
     int status = -1;
     std::string out, err;
 };
-
-std::string Read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 class ProgramFlags : public ::testing::Test {
 protected:
@@ -39,23 +32,10 @@ protected:
 
     Outcome Run(std::vector<std::string> args) {
         args.insert(args.begin(), CONSTRUCTOR_PROGRAM);
-        pid_t child = fork();
-        if (child == 0) {
-            FILE* out = std::fopen((work / "out.txt").c_str(), "w");
-            FILE* err = std::fopen((work / "err.txt").c_str(), "w");
-            dup2(fileno(out), 1);
-            dup2(fileno(err), 2);
-            std::vector<char*> argv;
-            for (auto& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            setenv("SDL_AUDIODRIVER", "dummy", 1);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
         Outcome r;
-        waitpid(child, &r.status, 0);
-        r.out = Read(work / "out.txt");
-        r.err = Read(work / "err.txt");
+        r.status = e2e::RunProgram(args, work / "out.txt", work / "err.txt");
+        r.out = e2e::ReadFile(work / "out.txt");
+        r.err = e2e::ReadFile(work / "err.txt");
         return r;
     }
     static int Status(const Outcome& r) { return WIFEXITED(r.status) ? WEXITSTATUS(r.status) : -1; }
