@@ -15,6 +15,7 @@
 #include "cars/move_car_anim.h"
 #include "engine/core/engine.h"
 #include "engine/data/template.h"
+#include "engine/platform/ad_network.h"
 #include "engine/ui/button.h"
 #include "menus/menu_item_btn.h"
 #include "puzzle/game_scene_controller.h"
@@ -27,6 +28,29 @@
 namespace {
 
 using namespace e2e;
+
+// A network whose full-screen ad is up until its close button is tapped.
+class AdOnScreen final : public engine::AdNetworks {
+public:
+    void Initialize(const std::string&, InitDone) override {}
+    bool IsInitialized(const std::string&) const override { return true; }
+    void Load(const std::string&, engine::AdFormat, const std::string&, LoadDone) override {}
+    bool IsLoaded(const std::string&, engine::AdFormat, const std::string&) const override { return false; }
+    bool Show(const std::string&, engine::AdFormat, const std::string&, engine::AdShowListener) override { return false; }
+    void SetBannerVisible(const std::string&, bool, bool) override {}
+    engine::AdView CurrentView() const override {
+        engine::AdView v;
+        v.fullScreen = up;
+        v.fullScreenNetwork = "Test";
+        return v;
+    }
+    void CloseFullScreen() override {
+        up = false;
+        ++closes;
+    }
+    bool up = true;
+    int closes = 0;
+};
 
 int clicks = 0;
 void CountClick() { ++clicks; }
@@ -167,6 +191,19 @@ TEST_F(BackKey, TheHouseInterstitialCoversEverythingUntilItsCloseButtonShows) {
     EscapePresses(house->_closeBtn.Get());
     EXPECT_EQ(FindFirst<InterstitialBannerController>(), nullptr);
     EXPECT_EQ(engine::Scenes::ActiveName(), "ItemsScene");
+}
+
+TEST_F(BackKey, ANetworksFullScreenAdClosesBeforeAnythingUnderIt) {
+    Start("PacksScene");
+    GameController::PlayerData().SetCurrPackKey(GameController::Data().PackDatas()[0].nameID);
+    Load("ItemsScene");
+    auto& ads = engine::Services::Emplace<AdOnScreen>();
+    Escape(0.1f);
+    EXPECT_EQ(ads.closes, 1);
+    EXPECT_EQ(engine::Scenes::ActiveName(), "ItemsScene");
+    Escape();
+    EXPECT_EQ(ads.closes, 1);
+    EXPECT_EQ(engine::Scenes::ActiveName(), "PacksScene");
 }
 
 }  // namespace
