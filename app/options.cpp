@@ -52,7 +52,7 @@ std::string Usage() {
            "  --resources DIR       resource store (default: Resources next to the program)\n"
            "  --size WxH            window size, not remembered (default: the last window's size and\n"
            "                        place, or the largest 16:9 that fits the screen; 1280x720 headless)\n"
-           "  --fullscreen          start in full screen (F11 toggles)\n"
+           "  --fullscreen          start in full screen (F11 toggles it, Escape leaves it)\n"
            "  --renderer gpu|software  force a renderer (default: the GPU one only with a real GPU driver)\n"
            "  --stats               print the run's figures at exit (first frame, CPU, memory)\n"
            "  --no-external         never open a browser or another program\n"
