@@ -1,29 +1,40 @@
-# make run   - install what is missing, build, start the game
-# make test  - install what is missing, build, run every test (and, with clang, each fuzz
-#              target once over its seed inputs)
+# make run   - install what the build needs, build, start the game
+# make test  - the same plus the test tools, build with the tests and benchmarks, run every test
+#              (and, with clang, each fuzz target once over its seed inputs)
+# make install [PREFIX=/usr/local] [DESTDIR=...] - install the built game (sudo only when the
+#              prefix is not writable); make uninstall takes it away again
+# make package - a .deb of the game in build/package (installs under /usr)
+# make screenshots - refresh docs/screenshots (the README's pictures) from the built game
 # make sanitize - the tests under address and undefined-behaviour sanitizers, and those that
 #              use threads under the thread sanitizer (trees build-asan, build-tsan)
 # make fuzz  - each fuzz target for FUZZ_SECONDS (default 600), FUZZ_JOBS (default 4) at once
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 ARGS ?=
+# ON: the tests and benchmarks are built too (make test does this itself).
+BUILD_TESTING ?= OFF
+PREFIX ?= /usr/local
+DESTDIR ?=
 
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 600
 FUZZ_JOBS ?= 4
 # The tests that start threads of their own, for the thread sanitizer.
 TSAN_TESTS ?= engine_core_tests engine_data_tests game_core_tests platform_tests platform_web_tests ads_tests
-HAVE_CLANG := $(shell command -v clang++ >/dev/null 2>&1 && echo yes)
 
-.PHONY: all deps configure build run test bench clean sanitize fuzz fuzz-build fuzz-regress
+.PHONY: all deps test-deps configure build run test bench install uninstall package screenshots clean sanitize \
+        fuzz fuzz-build fuzz-regress
 
 all: build
 
 deps:
 	@scripts/install-deps
 
+test-deps:
+	@scripts/install-deps --test
+
 configure: deps
-	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=$(BUILD_TESTING) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -31,22 +42,41 @@ build: configure
 run: build
 	./$(BUILD_DIR)/constructor $(ARGS)
 
-test: build
+test: test-deps
+	@$(MAKE) --no-print-directory build BUILD_TESTING=ON
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
-ifeq ($(HAVE_CLANG),yes)
-	@$(MAKE) --no-print-directory fuzz-regress
-else
-	@echo "clang++ is not installed: the fuzz targets are not run"
-endif
+	@if command -v clang++ >/dev/null 2>&1; then $(MAKE) --no-print-directory fuzz-regress; \
+	  else echo "clang++ is not installed: the fuzz targets are not run"; fi
 
 # the micro-benchmarks, then the game's figures beside a bare SDL2 program (needs X or xvfb-run)
-bench: build
+bench: test-deps
+	@$(MAKE) --no-print-directory build BUILD_TESTING=ON
 	@for b in $(BUILD_DIR)/bench/*_bench; do echo "== $$b"; $$b; done
 	@bench/run.py $(BUILD_DIR)
 
-fuzz-build: deps
+# The copy goes through sudo only when the target folder is not writable (a parent's
+# `make install` into /usr/local); a DESTDIR of one's own needs none.
+install: build
+	@mkdir -p "$(DESTDIR)$(PREFIX)" 2>/dev/null || true; \
+	  if [ -w "$(DESTDIR)$(PREFIX)" ]; then s=""; else s=sudo; fi; \
+	  $$s env DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+
+uninstall:
+	@test -f $(BUILD_DIR)/install_manifest.txt || { echo "nothing was installed from $(BUILD_DIR)"; exit 1; }
+	@if [ -w "$$(head -n1 $(BUILD_DIR)/install_manifest.txt)" ]; then s=""; else s=sudo; fi; \
+	  xargs -d '\n' $$s rm -f -- < $(BUILD_DIR)/install_manifest.txt; \
+	  echo "removed $$(wc -l < $(BUILD_DIR)/install_manifest.txt) files"
+
+package: build
+	@cmake --build $(BUILD_DIR) --target package
+	@ls $(BUILD_DIR)/package/*.deb
+
+screenshots: build
+	@cmake --build $(BUILD_DIR) --target screenshots
+
+fuzz-build: test-deps
 	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCONSTRUCTOR_FUZZ=ON \
-	  -DCONSTRUCTOR_WERROR=OFF -DCONSTRUCTOR_TESTS=OFF -DCONSTRUCTOR_BENCH=OFF >/dev/null
+	  -DCONSTRUCTOR_WERROR=OFF >/dev/null
 	@cmake --build $(FUZZ_DIR) -j $(JOBS)
 
 # Each target over its seeds once: a quick regression run, not a campaign.
@@ -61,14 +91,14 @@ fuzz: fuzz-build
 	   -print_final_stats=1 -artifact_prefix=$(FUZZ_DIR)/crashes/{}- $(FUZZ_DIR)/corpus/{} tests/fuzz/corpus/{} \
 	   > $(FUZZ_DIR)/fuzz-{}.log 2>&1; echo "fuzz_{}: exit $$?, $$(grep -o "stat::number_of_executed_units: *[0-9]*" $(FUZZ_DIR)/fuzz-{}.log | grep -o "[0-9]*$$") runs"'
 
-sanitize: deps
+sanitize: test-deps
 	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCONSTRUCTOR_SANITIZE=address,undefined \
-	  -DCONSTRUCTOR_BENCH=OFF >/dev/null
+	  -DBUILD_TESTING=ON -DCONSTRUCTOR_BENCH=OFF -DCONSTRUCTOR_DOC_SCREENSHOTS=OFF >/dev/null
 	@LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp cmake --build build-asan -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp ctest --test-dir build-asan --output-on-failure -j $(JOBS)
 	@cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCONSTRUCTOR_SANITIZE=thread \
-	  -DCONSTRUCTOR_BENCH=OFF >/dev/null
+	  -DBUILD_TESTING=ON -DCONSTRUCTOR_BENCH=OFF -DCONSTRUCTOR_DOC_SCREENSHOTS=OFF >/dev/null
 	@TSAN_OPTIONS=suppressions=$(CURDIR)/tests/tsan.supp cmake --build build-tsan -j $(JOBS) --target $(TSAN_TESTS)
 	TSAN_OPTIONS=halt_on_error=1:suppressions=$(CURDIR)/tests/tsan.supp ctest --test-dir build-tsan --output-on-failure -j $(JOBS) \
 	  -L "^($(shell echo $(TSAN_TESTS) | tr ' ' '|'))$$"

@@ -5,11 +5,14 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/autoplay.h"
+#include "app/build_info.h"
 #include "app/demo.h"
+#include "app/game_folders.h"
 #include "app/game_setup.h"
 #include "app/options.h"
 #include "core/data.h"
@@ -28,6 +31,7 @@
 #include "engine/data/resource_store.h"
 #include "engine/platform/ad_network.h"
 #include "engine/platform/device_info.h"
+#include "engine/platform/image.h"
 #include "engine/platform/localization.h"
 #include "engine/platform/services.h"
 #include "engine/render/render_module.h"
@@ -38,7 +42,8 @@
 
 namespace {
 
-constexpr const char* kAppId = "constructor";
+// The user data folder's name (kept short and as it has always been: moving it would lose saves).
+constexpr const char* kDataFolderName = "constructor";
 constexpr const char* kFirstScene = "PacksScene";
 // Off screen the game runs on simulated time: exactly one sixtieth of a second per frame.
 constexpr double kHeadlessFrame = 1.0 / 60.0;
@@ -92,8 +97,14 @@ int main(int argc, char** argv) {
         std::printf("constructor %s\n", app::Version());
         return 0;
     }
-    std::filesystem::path resources =
-        opt.resources.empty() ? ExecutableDir() / "Resources" : std::filesystem::path(opt.resources);
+    app::FolderLayout layout;
+    layout.programDir = ExecutableDir();
+    layout.resourcesFlag = opt.resources;
+    layout.installedResources = app::kInstalledResourcesFromProgram;
+    layout.installedLocale = app::kInstalledLocaleFromProgram;
+    std::vector<std::filesystem::path> tried;
+    auto folders = app::FindGameFolders(layout, &tried);
+    std::filesystem::path resources = folders ? folders->resources : tried.front();
     if (opt.help) {
         std::string text = app::Usage() + Catalogue(resources);
         std::fputs(text.c_str(), stdout);
@@ -101,7 +112,7 @@ int main(int argc, char** argv) {
     }
 
     std::filesystem::path dataDir =
-        opt.dataDir.empty() ? engine::Paths::DefaultDataDir(kAppId) : std::filesystem::path(opt.dataDir);
+        opt.dataDir.empty() ? engine::Paths::DefaultDataDir(kDataFolderName) : std::filesystem::path(opt.dataDir);
     std::string folderProblem;
     if (!engine::Paths::SetDataDir(dataDir, &folderProblem)) {
         std::fprintf(stderr, "constructor: the data folder %s cannot be used: %s\n", dataDir.string().c_str(),
@@ -115,12 +126,22 @@ int main(int argc, char** argv) {
     engine::Preferences::Open(dataDir / engine::Preferences::kFileName);
 
     engine::InstallDataServices();
-    if (!engine::ResourceStore::SetRoot(resources)) {
-        std::fprintf(stderr, "constructor: the resource folder %s is broken (no readable manifest.json)\n",
-                     resources.string().c_str());
+    if (!folders || !engine::ResourceStore::SetRoot(resources)) {
+        if (folders || tried.size() == 1) {
+            std::fprintf(stderr, "constructor: the resource folder %s is broken (no readable manifest.json)\n",
+                         resources.string().c_str());
+        } else {
+            std::string where;
+            for (const auto& t : tried) where += (where.empty() ? "" : " and ") + t.string();
+            std::fprintf(stderr, "constructor: no resource folder: %s are missing or broken (no readable manifest.json)\n",
+                         where.c_str());
+        }
         engine::Preferences::Close();
         return 1;
     }
+    engine::Log::Info("Resources from ", resources.string(), ", translations from ", folders->locale.string());
+    engine::Services::Install(std::make_unique<engine::GettextLocalization>(
+        engine::GettextLocalization::Config{folders->locale, "constructor", "en"}));
     engine::InstallRenderModule();
     app::RegisterDemoComponents();
     app::RegisterGameTypes();
@@ -165,7 +186,7 @@ int main(int argc, char** argv) {
         }
     }
     engine::Services::Emplace<engine::DesktopDeviceInfo>(
-        engine::DeviceSettings{opt.lang, "", "by.tarvelo.constructor", app::Version()});
+        engine::DeviceSettings{opt.lang, "", app::kAppId, app::Version()});
     if (!opt.lang.empty() && !engine::Services::Localization().SetLanguage(opt.lang))
         engine::Log::Warning("--lang ", opt.lang, " is not a language code; the environment's is used");
     // Off screen there is no one to hear: the silent backend keeps time with the game.
@@ -177,6 +198,10 @@ int main(int argc, char** argv) {
     window.remember = !opt.headless;
     window.fullscreen = opt.fullscreen;
     window.headless = opt.headless;
+    window.appId = app::kAppId;
+    // The task bar's picture; without it the window manager shows a generic one.
+    if (!opt.headless)
+        if (auto icon = engine::LoadImageFile((resources / "Icons" / "window.png").string())) window.icon = std::move(*icon);
     window.renderer = opt.renderer == "software" ? engine::RendererChoice::Software
                       : opt.renderer == "gpu"    ? engine::RendererChoice::Gpu
                                                  : engine::RendererChoice::Auto;

@@ -49,7 +49,7 @@ std::string Usage() {
            "  --pack KEY, --item KEY  the pack (any case) and item chosen, as if in the menus\n"
            "  --lang CODE           language of the texts (en, ru)\n"
            "  --data-dir DIR        user data folder (default $XDG_DATA_HOME/constructor)\n"
-           "  --resources DIR       resource store (default: Resources next to the program)\n"
+           "  --resources DIR       resource store (default: Resources next to the program, else the installed one)\n"
            "  --size WxH            window size, not remembered (default: the last window's size and\n"
            "                        place, or the largest 16:9 that fits the screen; 1280x720 headless)\n"
            "  --fullscreen          start in full screen (F11 toggles it, Escape leaves it)\n"

@@ -14,6 +14,7 @@ add_library(art_pipeline STATIC
   ${_art_dir}/item.cpp
   ${_art_dir}/pipeline.cpp
   ${_art_dir}/preview.cpp
+  ${_art_dir}/icon.cpp
 )
 target_include_directories(art_pipeline PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(art_pipeline
@@ -67,3 +68,22 @@ add_custom_target(art_previews
   DEPENDS art
   COMMENT "Art previews in ${CMAKE_BINARY_DIR}/previews"
   VERBATIM)
+
+# The game's icon: one source drawn into the hicolor theme's sizes, a scalable SVG and the
+# window's own picture in the store.
+set(CONSTRUCTOR_ICON_SOURCE ${CONSTRUCTOR_ART_SOURCES_DIR}/icon/app.json)
+set(CONSTRUCTOR_ICON_THEME_DIR ${CMAKE_BINARY_DIR}/icons/hicolor)
+set(CONSTRUCTOR_ICON_SIZES 16 22 24 32 48 64 128 256 512)
+set(_icon_outputs ${CONSTRUCTOR_ICON_THEME_DIR}/scalable/apps/${CONSTRUCTOR_APP_ID}.svg
+  ${CONSTRUCTOR_RESOURCES_DIR}/Icons/window.png)
+foreach(_size ${CONSTRUCTOR_ICON_SIZES})
+  list(APPEND _icon_outputs ${CONSTRUCTOR_ICON_THEME_DIR}/${_size}x${_size}/apps/${CONSTRUCTOR_APP_ID}.png)
+endforeach()
+add_custom_command(
+  OUTPUT ${_icon_outputs}
+  COMMAND make_art icon ${CONSTRUCTOR_ICON_SOURCE} ${CONSTRUCTOR_ICON_THEME_DIR} ${CONSTRUCTOR_APP_ID} ${CONSTRUCTOR_RESOURCES_DIR}
+  DEPENDS make_art ${CONSTRUCTOR_ICON_SOURCE}
+  COMMENT "Drawing the icon"
+  VERBATIM)
+add_custom_target(app_icon DEPENDS ${_icon_outputs})
+add_dependencies(resources app_icon)

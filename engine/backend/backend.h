@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/platform/image.h"
+
 namespace engine {
 
 class RenderDevice;
@@ -15,6 +17,10 @@ enum class RendererChoice { Auto, Gpu, Software };
 
 struct WindowOptions {
     std::string title = "Constructor";
+    // The window's class (X11 WM_CLASS, the Wayland app id): the desktop matches it to the
+    // desktop entry of the same name for the task bar's name and icon. Empty: SDL's default.
+    std::string appId;
+    Bitmap icon;  // the window's own picture; empty: none
     // 0 x 0: in a window, the player's last window or the largest 16:9 one that fits the
     // screen; off screen, 1280x720. A size given opens centred and is not remembered.
     int width = 0;

@@ -569,6 +569,11 @@ bool SdlBackend::Start(const WindowOptions& o) {
         Log::Info("Drawing off screen at ", width, "x", height, " (software renderer)");
     } else {
         SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+        // SDL reads the class from the environment when it makes the window; one the user set wins.
+        if (!o.appId.empty()) {
+            setenv("SDL_VIDEO_X11_WMCLASS", o.appId.c_str(), 0);
+            setenv("SDL_VIDEO_WAYLAND_WMCLASS", o.appId.c_str(), 0);
+        }
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             Log::Error("SDL could not start: ", SDL_GetError());
             return false;
@@ -590,6 +595,15 @@ bool SdlBackend::Start(const WindowOptions& o) {
                 return false;
             }
             SDL_SetWindowMinimumSize(b.window, WindowGeometry::kMinWidth, WindowGeometry::kMinHeight);
+            if (!o.icon.Empty()) {
+                SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+                    const_cast<uint8_t*>(o.icon.rgba.data()), o.icon.width, o.icon.height, 32, o.icon.width * 4,
+                    SDL_PIXELFORMAT_RGBA32);
+                if (icon) {
+                    SDL_SetWindowIcon(b.window, icon);  // SDL keeps its own copy
+                    SDL_FreeSurface(icon);
+                }
+            }
             return true;
         };
         if (!openWindow()) return false;

@@ -1,12 +1,14 @@
 // The art step of the content pipeline (see docs/art.md).
 //   make_art build <assets/art> <store dir> <stamp file> [--jobs N]
 //   make_art preview <assets/art> <store dir> <preview dir>
+//   make_art icon <icon source> <icon theme dir> <icon name> <store dir>
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "tools/art/icon.h"
 #include "tools/art/pipeline.h"
 #include "tools/art/preview.h"
 
@@ -15,7 +17,8 @@ namespace {
 int Usage() {
     std::fprintf(stderr,
                  "usage: make_art build <assets/art> <store dir> <stamp file> [--jobs N]\n"
-                 "       make_art preview <assets/art> <store dir> <preview dir>\n");
+                 "       make_art preview <assets/art> <store dir> <preview dir>\n"
+                 "       make_art icon <icon source> <icon theme dir> <icon name> <store dir>\n");
     return 2;
 }
 
@@ -44,6 +47,12 @@ int main(int argc, char** argv) {
             art::WriteOutputs(r, argv[3], argv[4]);
             double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
             std::printf("make_art: %zu items, %zu files in %.0f ms\n", r.items.size(), r.files.size(), ms);
+            return 0;
+        }
+        if (mode == "icon") {
+            if (argc != 6) return Usage();
+            art::WriteIcons(argv[2], argv[3], argv[4], argv[5]);
+            std::printf("make_art: icon %s in %zu sizes and scalable\n", argv[4], art::IconSizes().size());
             return 0;
         }
         if (mode == "preview") {

@@ -1,5 +1,6 @@
 #include "tools/art/raster.h"
 
+#include <cairo-svg.h>
 #include <cairo.h>
 
 #include <algorithm>
@@ -176,6 +177,24 @@ void DrawShapes(Image& img, const View& view, const std::vector<Shape>& shapes) 
     cairo_set_matrix(cr.get(), &m);
     for (auto& s : shapes) DrawShape(cr.get(), s);
     cairo_surface_flush(surf.get());
+}
+
+void SaveSvg(const std::string& path, double width, double height, const View& view, const std::vector<Shape>& shapes) {
+    SurfacePtr surf(cairo_svg_surface_create(path.c_str(), width, height));
+    if (cairo_surface_status(surf.get()) != CAIRO_STATUS_SUCCESS)
+        throw ArtError(path + ": cannot write the picture (" + cairo_status_to_string(cairo_surface_status(surf.get())) + ")");
+    // Sizes in pixels, not points: the desktop reads an icon's box as pixels.
+    cairo_svg_surface_set_document_unit(surf.get(), CAIRO_SVG_UNIT_PX);
+    {
+        ContextPtr cr(cairo_create(surf.get()));
+        cairo_matrix_t m;
+        cairo_matrix_init(&m, view.scale, 0, 0, -view.scale, -view.left * view.scale, view.top * view.scale);
+        cairo_set_matrix(cr.get(), &m);
+        for (auto& s : shapes) DrawShape(cr.get(), s);
+    }
+    cairo_surface_finish(surf.get());
+    if (cairo_surface_status(surf.get()) != CAIRO_STATUS_SUCCESS)
+        throw ArtError(path + ": cannot write the picture (" + cairo_status_to_string(cairo_surface_status(surf.get())) + ")");
 }
 
 void DrawSilhouette(Image& img, const std::vector<std::pair<std::vector<Loop>, Point>>& parts,

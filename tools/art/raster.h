@@ -77,6 +77,9 @@ struct View {
 };
 
 void DrawShapes(Image& img, const View& view, const std::vector<Shape>& shapes);
+// The same drawing as a scalable SVG file of width x height pixels (ArtError when it cannot be
+// written).
+void SaveSvg(const std::string& path, double width, double height, const View& view, const std::vector<Shape>& shapes);
 
 // The target outline of a part: the part's own traced outline in one flat colour with a
 // darker rim inside its edge (loops in the picture's pixels).
