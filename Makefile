@@ -2,7 +2,7 @@
 # make test  - the same plus the test tools, build with the tests and benchmarks, run every test
 #              (and, with clang, each fuzz target once over its seed inputs)
 # make install [PREFIX=/usr/local] [DESTDIR=...] - install the built game (sudo only when the
-#              prefix is not writable); make uninstall takes it away again
+#              prefix is not writable); make uninstall [DESTDIR=...] takes it away again
 # make package - a .deb of the game in build/package (installs under /usr)
 # make screenshots - refresh docs/screenshots (the README's pictures) from the built game
 # make sanitize - the tests under address and undefined-behaviour sanitizers, and those that
@@ -58,14 +58,14 @@ bench: test-deps
 # `make install` into /usr/local); a DESTDIR of one's own needs none.
 install: build
 	@mkdir -p "$(DESTDIR)$(PREFIX)" 2>/dev/null || true; \
-	  if [ -w "$(DESTDIR)$(PREFIX)" ]; then s=""; else s=sudo; fi; \
+	  if [ "$$(id -u)" -eq 0 ] || [ -w "$(DESTDIR)$(PREFIX)" ]; then s=""; else s=sudo; fi; \
 	  $$s env DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
 uninstall:
 	@test -f $(BUILD_DIR)/install_manifest.txt || { echo "nothing was installed from $(BUILD_DIR)"; exit 1; }
-	@if [ -w "$$(head -n1 $(BUILD_DIR)/install_manifest.txt)" ]; then s=""; else s=sudo; fi; \
-	  xargs -d '\n' $$s rm -f -- < $(BUILD_DIR)/install_manifest.txt; \
-	  echo "removed $$(wc -l < $(BUILD_DIR)/install_manifest.txt) files"
+	@if [ "$$(id -u)" -eq 0 ] || [ -w "$(DESTDIR)$$(dirname "$$(head -n1 $(BUILD_DIR)/install_manifest.txt)")" ]; then s=""; else s=sudo; fi; \
+	  sed 's|^|$(DESTDIR)|' $(BUILD_DIR)/install_manifest.txt | xargs -d '\n' $$s rm -f -- && \
+	  echo "removed the $$(wc -l < $(BUILD_DIR)/install_manifest.txt) files listed in $(BUILD_DIR)/install_manifest.txt"
 
 package: build
 	@cmake --build $(BUILD_DIR) --target package

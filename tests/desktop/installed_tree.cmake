@@ -4,8 +4,19 @@
 file(REMOVE_RECURSE ${WORK})
 set(root ${WORK}/root)
 set(ENV{DESTDIR} ${root})
+# cmake --install writes the list of what it installed into the build tree, where
+# `make uninstall` reads it: this trial install must not take the place of a real one's.
+set(manifest ${BUILD}/install_manifest.txt)
+if(EXISTS ${manifest})
+  file(READ ${manifest} kept_manifest)
+endif()
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix /usr
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(DEFINED kept_manifest)
+  file(WRITE ${manifest} "${kept_manifest}")
+else()
+  file(REMOVE ${manifest})
+endif()
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "cmake --install failed (${rc})\n${out}\n${err}")
 endif()
