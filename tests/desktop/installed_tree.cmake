@@ -32,7 +32,8 @@ set(expected
   ${DATADIR}/applications/${APP_ID}.desktop
   ${DATADIR}/metainfo/${APP_ID}.metainfo.xml
   ${DATADIR}/icons/hicolor/scalable/apps/${APP_ID}.svg
-  ${MANDIR}/man6/constructor.6
+  ${MANDIR}/man6/constructor.6.gz
+  ${DOCDIR}/copyright
   ${DOCDIR}/README.md)
 if(SHOTS)
   foreach(shot packs puzzle garage)
