@@ -39,12 +39,12 @@ TEST_F(Icon, TheShippedSourceIsDrawnInEverySizeAndScalable) {
         ASSERT_TRUE(png);
         EXPECT_EQ(png->width, size);
         EXPECT_EQ(png->height, size);
-        // Drawn to its edges (a rounded tile), yet transparent in the very corner.
+        // Drawn to its edges (a rounded tile), yet (all but) transparent in the very corner.
         auto ink = png->InkBounds();
         ASSERT_TRUE(ink);
         EXPECT_LE((*ink)[0], size / 16 + 1);
         EXPECT_GE((*ink)[2], size - size / 16 - 1);
-        EXPECT_EQ(png->Alpha(0, 0), 0);
+        EXPECT_LT(png->Alpha(0, 0), 16);
         EXPECT_EQ(png->Alpha(size / 2, size / 2), 255);
     }
     std::ifstream svg(dir / "hicolor/scalable/apps/app.id.svg");

@@ -1,5 +1,6 @@
 #include "tools/art/icon.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -19,10 +20,18 @@ View ViewFor(const PictureSource& p, double pixels) {
     return View{-p.width / 2, p.height / 2, pixels / p.width};
 }
 
+// Outlines thinner than a pixel fade into grey mush at the smallest sizes: there they are
+// drawn a pixel wide, so the tile's edge and the car's shape still read.
+constexpr double kMinOutlinePixels = 1.0;
+
 void Draw(const PictureSource& p, int pixels, const std::filesystem::path& file) {
     std::filesystem::create_directories(file.parent_path());
     Image img(pixels, pixels);
-    DrawShapes(img, ViewFor(p, pixels), p.shapes);
+    const View view = ViewFor(p, pixels);
+    std::vector<Shape> shapes = p.shapes;
+    for (Shape& s : shapes)
+        if (s.stroke.on) s.stroke.width = std::max(s.stroke.width, kMinOutlinePixels / view.scale);
+    DrawShapes(img, view, shapes);
     SavePng(img, file.string());
 }
 
