@@ -1,5 +1,7 @@
 #include <SDL.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +20,7 @@
 #include "engine/input/event_system.h"
 #include "engine/input/input.h"
 #include "engine/render/draw_pass.h"
+#include "engine/render/drawn_copies.h"
 #include "engine/render/render_device.h"
 #include "engine/render/screen.h"
 #include "engine/render/screenshots.h"
@@ -116,12 +119,19 @@ constexpr uint64_t kFrameWaitMs = 500;
 // A moved or resized window is stored once it has been still this long (and at exit).
 constexpr uint64_t kPlaceSaveDelayMs = 1000;
 
+// Copies at drawn size unused for this many drawn frames go (about five seconds of motion).
+constexpr uint64_t kCopyIdleFrames = 300;
+constexpr size_t kMinCopyBudget = 24u << 20;
+// A copy is made by scaling the whole drawn rectangle once; beyond this it is drawn as it comes.
+constexpr size_t kMaxCopyPixels = 16u << 20;
+constexpr size_t kTrimAfterBytes = 8u << 20;
+
 class SdlDevice final : public RenderDevice {
 public:
-    SdlDevice(SDL_Renderer* r, bool software) : _r(r), _clipOffscreen(software) {}
-    ~SdlDevice() override {
-        for (auto& [t, tex] : _textures) SDL_DestroyTexture(tex.handle);
-    }
+    SdlDevice(SDL_Renderer* r, bool software)
+        : _r(r), _clipOffscreen(software),
+          _copies([](void* h) { SDL_DestroyTexture(static_cast<SDL_Texture*>(h)); }, kMinCopyBudget,
+                  kCopyIdleFrames) {}
 
     int Width() const override {
         int w = 0, h = 0;
@@ -143,9 +153,9 @@ public:
     void DrawTriangles(const Texture* texture, const std::vector<Vertex>& vertices,
                        const std::vector<int>& indices, BlendMode blend) override {
         if (vertices.empty() || indices.empty()) return;
+        if (_clipOffscreen && texture && TryBlitQuads(texture, vertices, indices, blend)) return;
         SDL_Texture* tex = texture ? Upload(texture) : nullptr;
         if (texture && !tex) return;
-        if (_clipOffscreen && tex && TryBlitQuads(tex, texture, vertices, indices, blend)) return;
         const std::vector<Vertex>* vs = &vertices;
         const std::vector<int>* is = &indices;
         float w = static_cast<float>(Width()), h = static_cast<float>(Height());
@@ -217,55 +227,113 @@ public:
         return img;
     }
 
-    void Present() override { SDL_RenderPresent(_r); }
-
-    void Forget(const Texture* texture) override {
-        auto it = _textures.find(texture);
-        if (it == _textures.end()) return;
-        SDL_DestroyTexture(it->second.handle);
-        _textures.erase(it);
+    void Present() override {
+        SDL_RenderPresent(_r);
+        // Room for three screens of copies: a background, a cover and the parts on them.
+        size_t screen = static_cast<size_t>(std::max(0, Width())) * std::max(0, Height()) * 4;
+        _copies.SetBudget(std::max(kMinCopyBudget, 3 * screen));
+        _copies.EndFrame();
+        // Pictures are large blocks the allocator keeps for reuse; once many have gone, give
+        // their pages back so resident memory follows what is held.
+        _freedSinceTrim += _copies.TakeFreedBytes();
+        if (_freedSinceTrim >= kTrimAfterBytes) {
+            malloc_trim(0);
+            _freedSinceTrim = 0;
+        }
     }
 
+    void Forget(const Texture* texture) override { _copies.Forget(texture); }
+
 private:
+    struct Upright {
+        float x0, x1, y0, y1;  // left, right, top, bottom
+        float u0, u1, v0, v1;  // at the left, right, top, bottom edge
+    };
+    // Whether four vertices and six indices make one upright, evenly coloured rectangle whose
+    // picture is not turned: two triangles that share a diagonal, corners in any order.
+    static bool UprightQuad(const Vertex* p, const int* i, int base, Upright& out) {
+        int use[4] = {0, 0, 0, 0};
+        for (int k = 0; k < 6; ++k) {
+            if (i[k] < base || i[k] > base + 3) return false;
+            ++use[i[k] - base];
+        }
+        // A shared diagonal: two corners used twice, two once, and the once-used ones opposite.
+        int twice = 0;
+        for (int k = 0; k < 4; ++k) {
+            if (use[k] != 1 && use[k] != 2) return false;
+            twice += use[k] == 2;
+        }
+        if (twice != 2 || i[0] == i[1] || i[1] == i[2] || i[0] == i[2] || i[3] == i[4] || i[4] == i[5] ||
+            i[3] == i[5])
+            return false;
+        float xa = p[0].x, ya = p[0].y, xb = xa, yb = ya;
+        for (int k = 1; k < 4; ++k) {
+            if (p[k].x != xa) xb = p[k].x;
+            if (p[k].y != ya) yb = p[k].y;
+        }
+        if (xb == xa || yb == ya) return false;
+        float ua = 0, ub = 0, va = 0, vb = 0;
+        bool hua = false, hub = false, hva = false, hvb = false;
+        int corners = 0;  // one bit for each corner met
+        for (int k = 0; k < 4; ++k) {
+            if (!(p[k].color == p[0].color)) return false;
+            bool atXa = p[k].x == xa, atYa = p[k].y == ya;
+            if ((!atXa && p[k].x != xb) || (!atYa && p[k].y != yb)) return false;
+            corners |= 1 << ((atXa ? 0 : 1) + (atYa ? 0 : 2));
+            float& u = atXa ? ua : ub;
+            bool& hu = atXa ? hua : hub;
+            float& v = atYa ? va : vb;
+            bool& hv = atYa ? hva : hvb;
+            if ((hu && u != p[k].u) || (hv && v != p[k].v)) return false;
+            u = p[k].u;
+            v = p[k].v;
+            hu = hv = true;
+        }
+        if (corners != 0xf) return false;
+        // The corners used once are opposite: both their x and their y differ.
+        int once[2], n = 0;
+        for (int k = 0; k < 4; ++k)
+            if (use[k] == 1) once[n++] = k;
+        if (p[once[0]].x == p[once[1]].x || p[once[0]].y == p[once[1]].y) return false;
+        if (xa > xb) {
+            std::swap(xa, xb);
+            std::swap(ua, ub);
+        }
+        if (ya > yb) {
+            std::swap(ya, yb);
+            std::swap(va, vb);
+        }
+        out = {xa, xb, ya, yb, ua, ub, va, vb};
+        return true;
+    }
+
     // The software renderer rasterises triangles slowly but blits rectangles fast: a batch made
     // only of upright, evenly coloured quads (most sprites, images and glyphs) goes as blits.
-    bool TryBlitQuads(SDL_Texture* tex, const Texture* texture, const std::vector<Vertex>& v,
-                      const std::vector<int>& idx, BlendMode blend) {
+    // A quad drawn at another size than its source, or mirrored, is blitted 1:1 from a copy
+    // made at its drawn size, so it is not scaled afresh every frame.
+    bool TryBlitQuads(const Texture* texture, const std::vector<Vertex>& v, const std::vector<int>& idx,
+                      BlendMode blend) {
         size_t quads = v.size() / 4;
         if (v.size() % 4 != 0 || idx.size() != quads * 6) return false;
-        for (size_t q = 0; q < quads; ++q) {
-            const int* i = &idx[q * 6];
-            int b = static_cast<int>(q * 4);
-            if (i[0] != b || i[1] != b + 1 || i[2] != b + 2 || i[3] != b || i[4] != b + 2 || i[5] != b + 3)
-                return false;
-            const Vertex* p = &v[q * 4];  // bottom-left, top-left, top-right, bottom-right
-            if (p[0].x != p[1].x || p[2].x != p[3].x || p[1].y != p[2].y || p[0].y != p[3].y) return false;
-            if (p[0].u != p[1].u || p[2].u != p[3].u || p[1].v != p[2].v || p[0].v != p[3].v) return false;
-            if (!(p[0].color == p[1].color && p[0].color == p[2].color && p[0].color == p[3].color))
-                return false;
-        }
-        SDL_SetTextureBlendMode(tex, blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+        _upright.resize(quads);
+        for (size_t q = 0; q < quads; ++q)
+            if (!UprightQuad(&v[q * 4], &idx[q * 6], static_cast<int>(q * 4), _upright[q])) return false;
+        const SDL_BlendMode mode = blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+        const unsigned version = texture->version;
+        SDL_Texture* tex = nullptr;  // the source, uploaded when a quad needs it
         float tw = static_cast<float>(texture->Width()), th = static_cast<float>(texture->Height());
+        const SDL_Rect screen{0, 0, Width(), Height()};
         for (size_t q = 0; q < quads; ++q) {
             const Vertex* p = &v[q * 4];
-            float x0 = p[1].x, x1 = p[2].x, y0 = p[1].y, y1 = p[0].y;
-            float u0 = p[1].u, u1 = p[2].u, v0 = p[1].v, v1 = p[0].v;
-            SDL_RendererFlip flip = SDL_FLIP_NONE;
-            if (x1 < x0) {
-                std::swap(x0, x1);
-                flip = static_cast<SDL_RendererFlip>(flip | SDL_FLIP_HORIZONTAL);
-            }
-            if (y1 < y0) {
-                std::swap(y0, y1);
-                flip = static_cast<SDL_RendererFlip>(flip | SDL_FLIP_VERTICAL);
-            }
+            auto [x0, x1, y0, y1, u0, u1, v0, v1] = _upright[q];
+            bool fx = false, fy = false;
             if (u1 < u0) {
                 std::swap(u0, u1);
-                flip = static_cast<SDL_RendererFlip>(flip ^ SDL_FLIP_HORIZONTAL);
+                fx = true;
             }
             if (v1 < v0) {
                 std::swap(v0, v1);
-                flip = static_cast<SDL_RendererFlip>(flip ^ SDL_FLIP_VERTICAL);
+                fy = true;
             }
             SDL_Rect src{static_cast<int>(std::lround(u0 * tw)), static_cast<int>(std::lround(v0 * th)),
                          static_cast<int>(std::lround((u1 - u0) * tw)), static_cast<int>(std::lround((v1 - v0) * th))};
@@ -276,48 +344,147 @@ private:
             if (r <= l || b <= t) continue;
             SDL_Rect dst{l, t, r - l, b - t};
             SDL_Color c = ToSdl(p[0].color);
+            bool inside = src.x >= 0 && src.y >= 0 && src.x + src.w <= texture->Width() &&
+                          src.y + src.h <= texture->Height();
+            SDL_Rect shown;
+            if (!SDL_IntersectRect(&dst, &screen, &shown)) continue;
+            bool fits = static_cast<size_t>(dst.w) * dst.h <= kMaxCopyPixels;
+            if (inside && fits && (src.w != dst.w || src.h != dst.h || fx || fy)) {
+                DrawnCopies::Key key{src.x, src.y, src.w, src.h, dst.w, dst.h, fx, fy,
+                                     shown.x - dst.x, shown.y - dst.y, shown.w, shown.h};
+                const DrawnCopies::Copy* copy = _copies.Find(texture, version, key);
+                if (!copy && _copies.Wanted(texture, version, key)) copy = MakeCopy(texture, key);
+                if (copy) {
+                    auto* ct = static_cast<SDL_Texture*>(copy->handle);
+                    bool plain = copy->opaque && c.a == 255 && mode == SDL_BLENDMODE_BLEND;
+                    SDL_SetTextureBlendMode(ct, plain ? SDL_BLENDMODE_NONE : mode);
+                    SDL_SetTextureColorMod(ct, c.r, c.g, c.b);
+                    SDL_SetTextureAlphaMod(ct, c.a);
+                    SDL_RenderCopy(_r, ct, nullptr, &shown);
+                    continue;
+                }
+            }
+            if (!tex) {
+                tex = Upload(texture);
+                if (!tex) return true;
+                SDL_SetTextureBlendMode(tex, mode);
+            }
+            SDL_RendererFlip flip = static_cast<SDL_RendererFlip>((fx ? SDL_FLIP_HORIZONTAL : 0) |
+                                                                  (fy ? SDL_FLIP_VERTICAL : 0));
             SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
             SDL_SetTextureAlphaMod(tex, c.a);
             SDL_RenderCopyEx(_r, tex, &src, &dst, 0, nullptr, flip);
         }
-        SDL_SetTextureColorMod(tex, 255, 255, 255);
-        SDL_SetTextureAlphaMod(tex, 255);
+        if (tex) {
+            SDL_SetTextureColorMod(tex, 255, 255, 255);
+            SDL_SetTextureAlphaMod(tex, 255);
+        }
         return true;
     }
 
-    struct DeviceTexture {
-        SDL_Texture* handle;
-        unsigned version;
-    };
-
-    SDL_Texture* Upload(const Texture* t) {
-        auto it = _textures.find(t);
-        if (it != _textures.end() && it->second.version == t->version) return it->second.handle;
-        if (it != _textures.end()) {
-            SDL_DestroyTexture(it->second.handle);
-            _textures.erase(it);
+    // The source's rectangle scaled to the drawn size (as the renderer's own linear or nearest
+    // scaling would make it each frame), mirrored as asked, and cut to the part that shows.
+    const DrawnCopies::Copy* MakeCopy(const Texture* texture, const DrawnCopies::Key& k) {
+        SDL_Texture* src = Upload(texture);
+        if (!src) return nullptr;
+        void* sp = nullptr;
+        int spitch = 0;
+        if (SDL_LockTexture(src, nullptr, &sp, &spitch) != 0) return nullptr;
+        SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(sp, texture->Width(), texture->Height(), 32, spitch,
+                                                               SDL_PIXELFORMAT_ARGB8888);
+        // A copy that keeps all of the drawn rectangle is scaled straight into the texture.
+        const bool all = k.vx == 0 && k.vy == 0 && k.vw == k.dw && k.vh == k.dh;
+        SDL_Texture* out = SDL_CreateTexture(_r, SDL_PIXELFORMAT_ARGB8888,
+                                             all ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, k.vw, k.vh);
+        void* op = nullptr;
+        int opitch = 0;
+        SDL_Surface* whole = nullptr;
+        if (out && all && SDL_LockTexture(out, nullptr, &op, &opitch) == 0)
+            whole = SDL_CreateRGBSurfaceWithFormatFrom(op, k.dw, k.dh, 32, opitch, SDL_PIXELFORMAT_ARGB8888);
+        else if (out && !all)
+            whole = SDL_CreateRGBSurfaceWithFormat(0, k.dw, k.dh, 32, SDL_PIXELFORMAT_ARGB8888);
+        // Linear scaling reads no pixel outside the rectangle, so an atlas neighbour never bleeds in.
+        SDL_Rect sr{k.sx, k.sy, k.sw, k.sh};
+        bool ok = from && whole &&
+                  (texture->smooth ? SDL_SoftStretchLinear(from, &sr, whole, nullptr)
+                                   : SDL_SoftStretch(from, &sr, whole, nullptr)) == 0;
+        if (from) SDL_FreeSurface(from);
+        SDL_UnlockTexture(src);
+        bool opaque = true;
+        if (ok) {
+            auto* px = static_cast<uint8_t*>(whole->pixels);
+            const int pitch = whole->pitch;
+            for (int y = 0; y < k.dh && k.flipX; ++y) {
+                auto* row = reinterpret_cast<uint32_t*>(px + static_cast<size_t>(y) * pitch);
+                std::reverse(row, row + k.dw);
+            }
+            for (int y = 0; y < k.dh / 2 && k.flipY; ++y)
+                std::swap_ranges(px + static_cast<size_t>(y) * pitch, px + static_cast<size_t>(y) * pitch + k.dw * 4,
+                                 px + static_cast<size_t>(k.dh - 1 - y) * pitch);
+            const uint8_t* window = px + static_cast<size_t>(k.vy) * pitch + static_cast<size_t>(k.vx) * 4;
+            for (int y = 0; y < k.vh && opaque; ++y) {
+                auto* row = reinterpret_cast<const uint32_t*>(window + static_cast<size_t>(y) * pitch);
+                for (int x = 0; x < k.vw && opaque; ++x) opaque = (row[x] >> 24) == 0xff;
+            }
+            if (!all) ok = SDL_UpdateTexture(out, nullptr, window, pitch) == 0;
         }
+        if (whole) SDL_FreeSurface(whole);
+        if (op) SDL_UnlockTexture(out);
+        if (!ok) {
+            if (out) SDL_DestroyTexture(out);
+            static int said = 0;
+            if (said++ < 3)
+                Log::Warning("Picture ", texture->Name(), " could not be prepared at ", k.dw, "x", k.dh, ": ",
+                             SDL_GetError());
+            return nullptr;
+        }
+        _copies.Add(texture, texture->version, k, {out, static_cast<size_t>(k.vw) * k.vh * 4, opaque});
+        return _copies.Find(texture, texture->version, k);
+    }
+
+    // The device's copy of the picture at its own size. The software renderer keeps it in the
+    // pixel order of its target, so drawing it needs no conversion, and readable, so copies at
+    // drawn size can be made from it.
+    SDL_Texture* Upload(const Texture* t) {
+        if (void* h = _copies.Source(t, t->version)) return static_cast<SDL_Texture*>(h);
         const Bitmap& img = t->GetImage();
         if (img.Empty()) return nullptr;
-        SDL_Texture* tex = SDL_CreateTexture(_r, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC,
-                                             img.width, img.height);
+        SDL_Texture* tex = nullptr;
+        if (_clipOffscreen) {
+            tex = SDL_CreateTexture(_r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, img.width, img.height);
+            void* px = nullptr;
+            int pitch = 0;
+            if (tex && SDL_LockTexture(tex, nullptr, &px, &pitch) == 0) {
+                SDL_ConvertPixels(img.width, img.height, SDL_PIXELFORMAT_ABGR8888, img.rgba.data(), img.width * 4,
+                                  SDL_PIXELFORMAT_ARGB8888, px, pitch);
+                SDL_UnlockTexture(tex);
+            } else if (tex) {
+                SDL_DestroyTexture(tex);
+                tex = nullptr;
+            }
+        } else {
+            tex = SDL_CreateTexture(_r, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, img.width, img.height);
+            if (tex) SDL_UpdateTexture(tex, nullptr, img.rgba.data(), img.width * 4);
+        }
         if (!tex) {
             Log::Error("Texture ", t->Name(), " could not be made: ", SDL_GetError());
             return nullptr;
         }
-        SDL_UpdateTexture(tex, nullptr, img.rgba.data(), img.width * 4);
+        size_t bytes = static_cast<size_t>(img.width) * img.height * 4;
         // The device keeps its own copy: a picture that can be decoded again lets go of its own.
         t->ReleaseImage();
         SDL_SetTextureScaleMode(tex, t->smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
         SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-        _textures[t] = {tex, t->version};
+        _copies.SetSource(t, t->version, tex, bytes);
         return tex;
     }
 
     SDL_Renderer* _r;
     bool _clipOffscreen;
-    std::unordered_map<const Texture*, DeviceTexture> _textures;
+    DrawnCopies _copies;
+    size_t _freedSinceTrim = 0;
     std::vector<SDL_Vertex> _verts;
+    std::vector<Upright> _upright;
     std::vector<Vertex> _clipVerts;
     std::vector<int> _clipIdx;
     std::vector<Vertex> _splitVerts;
