@@ -13,6 +13,7 @@
 
 using namespace engine;
 using rendertest::Headless;
+using rendertest::Rgb;
 
 namespace {
 
@@ -196,6 +197,152 @@ TEST_F(Headless, ScreenshotsAreWrittenOnRequestAsRgbPngs) {
     EXPECT_EQ(p[1], 255);
     EXPECT_EQ(p[2], 0);
     Screenshots::Reset();
+}
+
+// A picture with a different colour in every pixel, a clear margin and a soft edge, so that a
+// scaling, mirroring or cut done wrong shows.
+Bitmap Patterned(int w, int h) {
+    Bitmap img;
+    img.width = w;
+    img.height = h;
+    img.rgba.resize(static_cast<size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = img.Pixel(x, y);
+            p[0] = static_cast<uint8_t>(x * 255 / (w - 1));
+            p[1] = static_cast<uint8_t>(y * 255 / (h - 1));
+            p[2] = static_cast<uint8_t>((x * 7 + y * 13) % 256);
+            p[3] = x == 0 || y == 0 ? 0 : x == w - 1 ? 128 : 255;
+        }
+    return img;
+}
+
+int LargestDifference(const Bitmap& a, const Bitmap& b) {
+    if (a.width != b.width || a.height != b.height) return 256;
+    int most = 0;
+    for (size_t i = 0; i < a.rgba.size(); ++i) most = std::max(most, std::abs(a.rgba[i] - b.rgba[i]));
+    return most;
+}
+
+// The first frame scales a picture as it comes; later frames draw its copy at drawn size, which
+// must show the very same pixels, whatever the mirroring, tint or cut at the screen's edge.
+TEST_F(Headless, APictureDrawnFromItsCopyAtDrawnSizeLooksAsWhenScaledAfresh) {
+    struct Case {
+        const char* name;
+        Vector3 pos;
+        bool flipX, flipY;
+        Color tint;
+        float ppu;
+    };
+    const Case cases[] = {
+        {"enlarged", {0, 0, 0}, false, false, {1, 1, 1, 1}, 37},
+        {"shrunk", {0.3f, -0.2f, 0}, false, false, {1, 1, 1, 1}, 260},
+        {"mirrored", {0, 0, 0}, true, false, {1, 1, 1, 1}, 37},
+        {"upside down", {0, 0, 0}, false, true, {1, 1, 1, 1}, 37},
+        {"tinted and faded", {0, 0, 0}, true, true, {1, 0.5f, 0.8f, 0.6f}, 37},
+        {"cut by the screen's edge", {-1.4f, 0.8f, 0}, false, false, {1, 1, 1, 1}, 37},
+    };
+    camera->backgroundColor = {0.2f, 0.3f, 0.4f, 1};
+    auto* o = SceneObject::Create("picture");
+    auto* r = o->AddComponent<SpriteRenderer>();
+    // A mark that steps to and fro in a corner, so that every frame is drawn: frames one and
+    // three then show the same scene, the first scaled afresh, the third from the copy.
+    auto* mark = AddSprite("mark", {1.5f, 0.9f, 0}, {1, 1, 1, 1}, "Default", 0, 4, 4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        r->sprite = Sprite::FromImage(Patterned(61, 43), {0.5f, 0.5f}, c.ppu);
+        o->GetTransform().SetLocalPosition(c.pos);
+        r->flipX = c.flipX;
+        r->flipY = c.flipY;
+        r->color = c.tint;
+        runner.Frame();
+        auto first = SdlBackend::Device()->ReadPixels();
+        mark->GetTransform().SetLocalPosition({1.5f, 0.85f, 0});
+        runner.Frame();
+        mark->GetTransform().SetLocalPosition({1.5f, 0.9f, 0});
+        runner.Frame();
+        auto later = SdlBackend::Device()->ReadPixels();
+        ASSERT_TRUE(first && later);
+        EXPECT_LE(LargestDifference(*first, *later), 2);
+    }
+}
+
+TEST_F(Headless, APictureChangedAfterItsCopyWasMadeShowsItsNewPixels) {
+    auto* r = AddSprite("changing", {0, 0, 0}, {1, 0, 0, 1}, "Default", 0, 50, 50);  // drawn 2x enlarged
+    r->sprite = rendertest::SolidSprite(50, 50, {1, 0, 0, 1}, 50);
+    auto* mark = AddSprite("mark", {1.5f, 0.9f, 0}, {1, 1, 1, 1}, "Default", 0, 4, 4);
+    for (int i = 0; i < 4; ++i) {  // every frame drawn: the copy is made and used
+        mark->GetTransform().SetLocalPosition({1.5f, i % 2 ? 0.9f : 0.85f, 0});
+        runner.Frame();
+    }
+    ASSERT_THAT(PixelAt(160, 100), IsRgb(255, 0, 0));
+    Bitmap green = rendertest::SolidSprite(50, 50, {0, 1, 0, 1})->GetTexture()->GetImage();
+    r->sprite->GetTexture()->SetImage(green);
+    runner.Frame();
+    mark->GetTransform().SetLocalPosition({1.5f, 0.7f, 0});
+    runner.Frame();
+    EXPECT_THAT(PixelAt(160, 100), IsRgb(0, 255, 0));
+    EXPECT_THAT(PixelAt(115, 60), IsRgb(0, 255, 0));  // the whole enlarged square
+}
+
+// A picture in four coloured quarters, drawn by a renderer that gives its own corners.
+class Corners : public Renderer {
+public:
+    std::shared_ptr<Texture> texture;
+    std::vector<Vertex> verts;
+    std::vector<int> indices;
+    void Draw(Batch& batch) override { batch.Triangles(texture.get(), verts, indices, Affine2D{}); }
+};
+
+TEST_F(Headless, AQuadShowsItsPictureWhateverOrderItsCornersComeIn) {
+    Bitmap img;
+    img.width = img.height = 16;
+    img.rgba.resize(16 * 16 * 4);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            // top: red, green; bottom: blue, white
+            uint8_t* p = img.Pixel(x, y);
+            bool right = x >= 8, bottom = y >= 8;
+            p[0] = !bottom ? (right ? 0 : 255) : (right ? 255 : 0);
+            p[1] = right ? 255 : 0;
+            p[2] = bottom ? 255 : 0;
+            p[3] = 255;
+        }
+    auto* o = SceneObject::Create("quarters");
+    auto* c = o->AddComponent<Corners>();
+    c->texture = std::make_shared<Texture>(std::move(img), "quarters");
+    c->texture->smooth = false;
+    // World units around the centre: 100 pixels a unit, y up. Picture corners by (u, v).
+    const Color w{1, 1, 1, 1};
+    const Vertex tl{-0.5f, 0.5f, 0, 0, w}, tr{0.5f, 0.5f, 1, 0, w}, br{0.5f, -0.5f, 1, 1, w},
+        bl{-0.5f, -0.5f, 0, 1, w};
+    struct Case {
+        const char* name;
+        std::vector<Vertex> verts;
+        std::vector<int> indices;
+        Rgb topLeft, topRight, bottomLeft, bottomRight;
+    };
+    const Rgb red{255, 0, 0}, green{0, 255, 0}, blue{0, 0, 255}, white{255, 255, 255};
+    // A quarter turn: the picture's top-left corner goes to the screen's top-right.
+    const Vertex qtl{0.5f, 0.5f, 0, 0, w}, qtr{0.5f, -0.5f, 1, 0, w}, qbr{-0.5f, -0.5f, 1, 1, w},
+        qbl{-0.5f, 0.5f, 0, 1, w};
+    const Case cases[] = {
+        {"sprite order", {bl, tl, tr, br}, {0, 1, 2, 0, 2, 3}, red, green, blue, white},
+        {"clockwise from the top-left", {tl, tr, br, bl}, {0, 1, 2, 0, 2, 3}, red, green, blue, white},
+        {"the other diagonal", {tl, tr, br, bl}, {0, 1, 3, 1, 2, 3}, red, green, blue, white},
+        {"turned a quarter", {qtl, qtr, qbr, qbl}, {0, 1, 2, 0, 2, 3}, blue, red, white, green},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        c->verts = k.verts;
+        c->indices = k.indices;
+        runner.Frame();
+        Rgb got[4] = {PixelAt(125, 65), PixelAt(195, 65), PixelAt(125, 135), PixelAt(195, 135)};
+        EXPECT_THAT(got[0], IsRgb(k.topLeft.r, k.topLeft.g, k.topLeft.b));
+        EXPECT_THAT(got[1], IsRgb(k.topRight.r, k.topRight.g, k.topRight.b));
+        EXPECT_THAT(got[2], IsRgb(k.bottomLeft.r, k.bottomLeft.g, k.bottomLeft.b));
+        EXPECT_THAT(got[3], IsRgb(k.bottomRight.r, k.bottomRight.g, k.bottomRight.b));
+    }
 }
 
 // Sprites larger than the screen, turned: the software renderer must neither fault nor smear
