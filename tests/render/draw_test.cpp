@@ -1,3 +1,4 @@
+#include <array>
 #include <filesystem>
 
 #include <SDL.h>
@@ -73,6 +74,22 @@ Bitmap SquareOnClear(int size, int margin, uint8_t r, uint8_t g, uint8_t b) {
     return img;
 }
 
+// A picture whose every pixel `paint` gives as {r, g, b, a}.
+template <typename Paint>
+Bitmap Painted(int w, int h, Paint paint) {
+    Bitmap img;
+    img.width = w;
+    img.height = h;
+    img.rgba.resize(static_cast<size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            std::array<int, 4> c = paint(x, y);
+            uint8_t* p = img.Pixel(x, y);
+            for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(c[i]);
+        }
+    return img;
+}
+
 TEST(TransparentRim, ClearPixelsBesideVisibleOnesTakeTheirColourAndStayClear) {
     Bitmap img = SquareOnClear(8, 3, 200, 100, 50);  // visible: x, y in 3..4
     img.Pixel(4, 4)[3] = 64;                         // a soft corner counts by its alpha
@@ -123,17 +140,7 @@ TEST_F(Headless, TintMultipliesAndAlphaBlends) {
 
 TEST_F(Headless, TiledModeRepeatsTheSpriteOverTheDrawnSize) {
     // A 20 x 20 pixel sprite, half red (left) half green, tiled over 1 x 0.2 world units.
-    Bitmap b;
-    b.width = b.height = 20;
-    b.rgba.resize(20 * 20 * 4);
-    for (int y = 0; y < 20; ++y)
-        for (int x = 0; x < 20; ++x) {
-            uint8_t* p = b.Pixel(x, y);
-            p[0] = x < 10 ? 255 : 0;
-            p[1] = x < 10 ? 0 : 255;
-            p[2] = 0;
-            p[3] = 255;
-        }
+    Bitmap b = Painted(20, 20, [](int x, int) { return std::array<int, 4>{x < 10 ? 255 : 0, x < 10 ? 0 : 255, 0, 255}; });
     auto* o = SceneObject::Create("strip");
     auto* r = o->AddComponent<SpriteRenderer>();
     r->sprite = Sprite::FromImage(std::move(b));
@@ -202,19 +209,10 @@ TEST_F(Headless, ScreenshotsAreWrittenOnRequestAsRgbPngs) {
 // A picture with a different colour in every pixel, a clear margin and a soft edge, so that a
 // scaling, mirroring or cut done wrong shows.
 Bitmap Patterned(int w, int h) {
-    Bitmap img;
-    img.width = w;
-    img.height = h;
-    img.rgba.resize(static_cast<size_t>(w) * h * 4);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            uint8_t* p = img.Pixel(x, y);
-            p[0] = static_cast<uint8_t>(x * 255 / (w - 1));
-            p[1] = static_cast<uint8_t>(y * 255 / (h - 1));
-            p[2] = static_cast<uint8_t>((x * 7 + y * 13) % 256);
-            p[3] = x == 0 || y == 0 ? 0 : x == w - 1 ? 128 : 255;
-        }
-    return img;
+    return Painted(w, h, [&](int x, int y) {
+        return std::array<int, 4>{x * 255 / (w - 1), y * 255 / (h - 1), (x * 7 + y * 13) % 256,
+                                  x == 0 || y == 0 ? 0 : x == w - 1 ? 128 : 255};
+    });
 }
 
 int LargestDifference(const Bitmap& a, const Bitmap& b) {
@@ -295,19 +293,11 @@ public:
 };
 
 TEST_F(Headless, AQuadShowsItsPictureWhateverOrderItsCornersComeIn) {
-    Bitmap img;
-    img.width = img.height = 16;
-    img.rgba.resize(16 * 16 * 4);
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x) {
-            // top: red, green; bottom: blue, white
-            uint8_t* p = img.Pixel(x, y);
-            bool right = x >= 8, bottom = y >= 8;
-            p[0] = !bottom ? (right ? 0 : 255) : (right ? 255 : 0);
-            p[1] = right ? 255 : 0;
-            p[2] = bottom ? 255 : 0;
-            p[3] = 255;
-        }
+    // Top: red, green; bottom: blue, white.
+    Bitmap img = Painted(16, 16, [](int x, int y) {
+        bool right = x >= 8, bottom = y >= 8;
+        return std::array<int, 4>{bottom == right ? 255 : 0, right ? 255 : 0, bottom ? 255 : 0, 255};
+    });
     auto* o = SceneObject::Create("quarters");
     auto* c = o->AddComponent<Corners>();
     c->texture = std::make_shared<Texture>(std::move(img), "quarters");
