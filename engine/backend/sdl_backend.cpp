@@ -128,8 +128,10 @@ constexpr size_t kTrimAfterBytes = 8u << 20;
 
 class SdlDevice final : public RenderDevice {
 public:
-    SdlDevice(SDL_Renderer* r, bool software)
+    // `target` is the pixel format of what the software renderer draws into.
+    SdlDevice(SDL_Renderer* r, bool software, Uint32 target)
         : _r(r), _clipOffscreen(software),
+          _opaqueFormat(target == SDL_PIXELFORMAT_RGB888 ? target : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888)),
           _copies([](void* h) { SDL_DestroyTexture(static_cast<SDL_Texture*>(h)); }, kMinCopyBudget,
                   kCopyIdleFrames) {}
 
@@ -392,17 +394,7 @@ private:
         if (SDL_LockTexture(src, nullptr, &sp, &spitch) != 0) return nullptr;
         SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(sp, texture->Width(), texture->Height(), 32, spitch,
                                                                SDL_PIXELFORMAT_ARGB8888);
-        // A copy that keeps all of the drawn rectangle is scaled straight into the texture.
-        const bool all = k.vx == 0 && k.vy == 0 && k.vw == k.dw && k.vh == k.dh;
-        SDL_Texture* out = SDL_CreateTexture(_r, SDL_PIXELFORMAT_ARGB8888,
-                                             all ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, k.vw, k.vh);
-        void* op = nullptr;
-        int opitch = 0;
-        SDL_Surface* whole = nullptr;
-        if (out && all && SDL_LockTexture(out, nullptr, &op, &opitch) == 0)
-            whole = SDL_CreateRGBSurfaceWithFormatFrom(op, k.dw, k.dh, 32, opitch, SDL_PIXELFORMAT_ARGB8888);
-        else if (out && !all)
-            whole = SDL_CreateRGBSurfaceWithFormat(0, k.dw, k.dh, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Surface* whole = SDL_CreateRGBSurfaceWithFormat(0, k.dw, k.dh, 32, SDL_PIXELFORMAT_ARGB8888);
         // Linear scaling reads no pixel outside the rectangle, so an atlas neighbour never bleeds in.
         SDL_Rect sr{k.sx, k.sy, k.sw, k.sh};
         bool ok = from && whole &&
@@ -411,6 +403,7 @@ private:
         if (from) SDL_FreeSurface(from);
         SDL_UnlockTexture(src);
         bool opaque = true;
+        SDL_Texture* out = nullptr;
         if (ok) {
             auto* px = static_cast<uint8_t*>(whole->pixels);
             const int pitch = whole->pitch;
@@ -426,10 +419,13 @@ private:
                 auto* row = reinterpret_cast<const uint32_t*>(window + static_cast<size_t>(y) * pitch);
                 for (int x = 0; x < k.vw && opaque; ++x) opaque = (row[x] >> 24) == 0xff;
             }
-            if (!all) ok = SDL_UpdateTexture(out, nullptr, window, pitch) == 0;
+            // An opaque copy takes the target's own pixel order (the same bytes, the alpha byte
+            // unused), so drawing it is a plain copy of rows.
+            Uint32 format = opaque ? _opaqueFormat : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888);
+            out = SDL_CreateTexture(_r, format, SDL_TEXTUREACCESS_STATIC, k.vw, k.vh);
+            ok = out && SDL_UpdateTexture(out, nullptr, window, pitch) == 0;
         }
         if (whole) SDL_FreeSurface(whole);
-        if (op) SDL_UnlockTexture(out);
         if (!ok) {
             if (out) SDL_DestroyTexture(out);
             static int said = 0;
@@ -481,6 +477,7 @@ private:
 
     SDL_Renderer* _r;
     bool _clipOffscreen;
+    Uint32 _opaqueFormat;
     DrawnCopies _copies;
     size_t _freedSinceTrim = 0;
     std::vector<SDL_Vertex> _verts;
@@ -544,9 +541,11 @@ std::string GlRendererName(SDL_Renderer* r) {
 
 void InstallDevice(SDL_Renderer* r, bool software) {
     BackendState& b = B();
+    Uint32 target = b.surface ? b.surface->format->format
+                              : b.window ? SDL_GetWindowPixelFormat(b.window) : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888);
     SetCurrentDevice(nullptr);
     b.still.reset();
-    b.device = std::make_unique<SdlDevice>(r, software);
+    b.device = std::make_unique<SdlDevice>(r, software, target);
     b.still = std::make_unique<StillFrames>(b.device.get());
     SetCurrentDevice(b.still.get());
 }
