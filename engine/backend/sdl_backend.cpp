@@ -146,16 +146,18 @@ public:
         return h;
     }
 
+    // On the software renderer the clear waits for the first drawing: a frame that begins with
+    // an opaque picture covering the whole screen (a background) needs none.
     void Clear(Color c) override {
-        SDL_Color s = ToSdl(c);
-        SDL_SetRenderDrawColor(_r, s.r, s.g, s.b, 255);
-        SDL_RenderClear(_r);
+        _pendingClear = ToSdl(c);
+        if (!_clipOffscreen) FlushClear();
     }
 
     void DrawTriangles(const Texture* texture, const std::vector<Vertex>& vertices,
                        const std::vector<int>& indices, BlendMode blend) override {
         if (vertices.empty() || indices.empty()) return;
         if (_clipOffscreen && texture && TryBlitQuads(texture, vertices, indices, blend)) return;
+        FlushClear();
         SDL_Texture* tex = texture ? Upload(texture) : nullptr;
         if (texture && !tex) return;
         const std::vector<Vertex>* vs = &vertices;
@@ -206,6 +208,7 @@ public:
     }
 
     void SetClip(std::optional<Rect> rect) override {
+        _clipped = rect.has_value();
         if (!rect) {
             SDL_RenderSetClipRect(_r, nullptr);
             return;
@@ -217,6 +220,7 @@ public:
     }
 
     std::optional<Bitmap> ReadPixels() override {
+        FlushClear();
         Bitmap img;
         img.width = Width();
         img.height = Height();
@@ -230,6 +234,7 @@ public:
     }
 
     void Present() override {
+        FlushClear();
         SDL_RenderPresent(_r);
         // Room for three screens of copies: a background, a cover and the parts on them.
         size_t screen = static_cast<size_t>(std::max(0, Width())) * std::max(0, Height()) * 4;
@@ -247,6 +252,13 @@ public:
     void Forget(const Texture* texture) override { _copies.Forget(texture); }
 
 private:
+    void FlushClear() {
+        if (!_pendingClear) return;
+        SDL_SetRenderDrawColor(_r, _pendingClear->r, _pendingClear->g, _pendingClear->b, 255);
+        SDL_RenderClear(_r);
+        _pendingClear.reset();
+    }
+
     struct Upright {
         float x0, x1, y0, y1;  // left, right, top, bottom
         float u0, u1, v0, v1;  // at the left, right, top, bottom edge
@@ -359,6 +371,12 @@ private:
                 if (copy) {
                     auto* ct = static_cast<SDL_Texture*>(copy->handle);
                     bool plain = copy->opaque && c.a == 255 && mode == SDL_BLENDMODE_BLEND;
+                    // Every pixel of the screen is written: whatever the clear would have left goes.
+                    bool covers = plain && !_clipped && SDL_RectEquals(&shown, &screen);
+                    if (covers)
+                        _pendingClear.reset();
+                    else
+                        FlushClear();
                     SDL_SetTextureBlendMode(ct, plain ? SDL_BLENDMODE_NONE : mode);
                     SDL_SetTextureColorMod(ct, c.r, c.g, c.b);
                     SDL_SetTextureAlphaMod(ct, c.a);
@@ -366,6 +384,7 @@ private:
                     continue;
                 }
             }
+            FlushClear();
             if (!tex) {
                 tex = Upload(texture);
                 if (!tex) return true;
@@ -477,6 +496,8 @@ private:
 
     SDL_Renderer* _r;
     bool _clipOffscreen;
+    bool _clipped = false;
+    std::optional<SDL_Color> _pendingClear;
     Uint32 _opaqueFormat;
     DrawnCopies _copies;
     size_t _freedSinceTrim = 0;

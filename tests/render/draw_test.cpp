@@ -283,6 +283,30 @@ TEST_F(Headless, APictureChangedAfterItsCopyWasMadeShowsItsNewPixels) {
     EXPECT_THAT(PixelAt(115, 60), IsRgb(0, 255, 0));  // the whole enlarged square
 }
 
+// A frame that begins with an opaque picture over the whole screen skips the clear; one whose
+// picture leaves part of the screen uncovered must still clear it.
+TEST_F(Headless, TheBackgroundColourShowsWhereAScreenFillingPictureMovesAway) {
+    camera->backgroundColor = {0, 0, 1, 1};
+    auto* r = AddSprite("cover", {0, 0, 0}, {1, 1, 1, 1});
+    r->sprite = rendertest::SolidSprite(32, 20, {1, 0, 0, 1}, 10);  // 320 x 200 on screen
+    for (int i = 0; i < 3; ++i) {  // drawn from its copy at drawn size from the second frame
+        r->color = {1, 1, 1 - 0.01f * (i % 2), 1};
+        runner.Frame();
+    }
+    ASSERT_THAT(PixelAt(5, 100), IsRgb(255, 0, 0));
+    r->GetTransform().SetLocalPosition({1.6f, 0, 0});  // now covers the right half only
+    runner.Frame();
+    // Something drawn on the left for a frame must not stay once it is gone.
+    auto* passing = AddSprite("passing", {-1.2f, 0, 0}, {0, 1, 0, 1}, "Default", 1, 20, 20);
+    runner.Frame();
+    ASSERT_THAT(PixelAt(40, 100), IsRgb(0, 255, 0));
+    passing->GetSceneObject().SetActive(false);
+    runner.Frame();
+    EXPECT_THAT(PixelAt(40, 100), IsRgb(0, 0, 255));
+    EXPECT_THAT(PixelAt(5, 100), IsRgb(0, 0, 255));
+    EXPECT_THAT(PixelAt(250, 100), IsRgb(255, 0, 0));
+}
+
 // A picture in four coloured quarters, drawn by a renderer that gives its own corners.
 class Corners : public Renderer {
 public:
