@@ -61,13 +61,19 @@ long TellCb(void* src) {
     return long(static_cast<MemoryReader*>(src)->pos);
 }
 
-std::shared_ptr<AudioClip> DecodeVorbis(std::string_view bytes, const std::string& name) {
+struct Pcm {
+    std::vector<int16_t> samples;
+    int channels = 0;
+    int rate = 0;
+};
+
+std::optional<Pcm> DecodeVorbisPcm(std::string_view bytes, const std::string& name) {
     MemoryReader reader{bytes};
     ov_callbacks cb{ReadCb, SeekCb, nullptr, TellCb};
     OggVorbis_File vf;
     if (int rc = ov_open_callbacks(&reader, &vf, nullptr, 0, cb); rc != 0) {
         Log::Error("Sound '", name, "' is not an Ogg Vorbis file (error ", rc, ")");
-        return nullptr;
+        return std::nullopt;
     }
     struct Closer {
         OggVorbis_File* f;
@@ -77,7 +83,7 @@ std::shared_ptr<AudioClip> DecodeVorbis(std::string_view bytes, const std::strin
     vorbis_info* info = ov_info(&vf, -1);
     if (!info || !PlausibleFormat(info->channels, info->rate)) {
         Log::Error("Sound '", name, "' has an unusable format");
-        return nullptr;
+        return std::nullopt;
     }
     const int channels = info->channels;
     const long rate = info->rate;
@@ -94,16 +100,16 @@ std::shared_ptr<AudioClip> DecodeVorbis(std::string_view bytes, const std::strin
         if (frames == OV_HOLE) continue;  // a gap in the data: vorbisfile resynchronises
         if (frames < 0) {
             Log::Error("Sound '", name, "' is damaged (error ", frames, ")");
-            return nullptr;
+            return std::nullopt;
         }
         vorbis_info* li = ov_info(&vf, link);
         if (!li || li->channels != channels || li->rate != rate) {
             Log::Error("Sound '", name, "' changes its format part-way");
-            return nullptr;
+            return std::nullopt;
         }
         if (samples.size() / size_t(channels) + size_t(frames) > maxFrames) {
             Log::Error("Sound '", name, "' is longer than ", kMaxSeconds, " s");
-            return nullptr;
+            return std::nullopt;
         }
         for (long i = 0; i < frames; ++i)
             for (int c = 0; c < channels; ++c) {
@@ -111,8 +117,60 @@ std::shared_ptr<AudioClip> DecodeVorbis(std::string_view bytes, const std::strin
                 samples.push_back(int16_t(std::lrint(v * 32767.0f)));
             }
     }
-    return std::make_shared<AudioClip>(name, std::move(samples), channels, int(rate));
+    return Pcm{std::move(samples), channels, int(rate)};
 }
+
+std::shared_ptr<AudioClip> DecodeVorbis(std::string_view bytes, const std::string& name) {
+    auto pcm = DecodeVorbisPcm(bytes, name);
+    if (!pcm) return nullptr;
+    return std::make_shared<AudioClip>(name, std::move(pcm->samples), pcm->channels, pcm->rate);
+}
+
+// Samples in the same form DecodeVorbis gives, a piece at a time, from bytes it shares.
+class VorbisReader final : public AudioClipReader {
+  public:
+    VorbisReader(std::shared_ptr<const std::string> bytes, int channels)
+        : _bytes(std::move(bytes)), _reader{*_bytes}, _channels(channels) {
+        ov_callbacks cb{ReadCb, SeekCb, nullptr, TellCb};
+        _open = ov_open_callbacks(&_reader, &_vf, nullptr, 0, cb) == 0;
+        vorbis_info* info = _open ? ov_info(&_vf, -1) : nullptr;
+        _good = info && info->channels == _channels;
+    }
+    ~VorbisReader() override {
+        if (_open) ov_clear(&_vf);
+    }
+    size_t Read(int16_t* out, size_t frames) override {
+        size_t done = 0;
+        while (_good && done < frames) {
+            float** pcm = nullptr;
+            int link = 0;
+            long got = ov_read_float(&_vf, &pcm, int(std::min<size_t>(frames - done, 4096)), &link);
+            if (got == 0) break;
+            if (got == OV_HOLE) continue;
+            vorbis_info* li = got > 0 ? ov_info(&_vf, link) : nullptr;
+            if (got < 0 || !li || li->channels != _channels) {
+                _good = false;  // damaged part-way: what came before plays, then silence
+                break;
+            }
+            for (long i = 0; i < got; ++i)
+                for (int c = 0; c < _channels; ++c) {
+                    float v = std::clamp(pcm[c][i], -1.0f, 1.0f);
+                    *out++ = int16_t(std::lrint(v * 32767.0f));
+                }
+            done += size_t(got);
+        }
+        return done;
+    }
+    bool Rewind() override { return _good && ov_pcm_seek(&_vf, 0) == 0; }
+
+  private:
+    std::shared_ptr<const std::string> _bytes;
+    MemoryReader _reader;
+    OggVorbis_File _vf{};
+    int _channels;
+    bool _open = false;
+    bool _good = false;
+};
 
 struct VorbisInfo {
     int channels;
@@ -206,9 +264,11 @@ AudioClip::AudioClip(std::string name, std::vector<int16_t> samples, int channel
 }
 
 AudioClip::AudioClip(std::string name, int channels, int frequency, size_t frames,
-                     std::function<std::vector<int16_t>()> decode)
+                     std::function<std::vector<int16_t>()> decode,
+                     std::function<std::unique_ptr<AudioClipReader>()> open)
     : _name(std::move(name)),
       _decode(std::move(decode)),
+      _open(std::move(open)),
       _frames(frames),
       _channels(std::max(channels, 1)),
       _frequency(std::max(frequency, 1)),
@@ -216,14 +276,25 @@ AudioClip::AudioClip(std::string name, int channels, int frequency, size_t frame
       _serial(++SerialCounter()) {}
 
 const std::vector<int16_t>& AudioClip::Samples() const {
-    if (_decode) {
-        auto decode = std::move(_decode);
-        _decode = nullptr;
-        _samples = decode();
+    if (_decode && !_decoded) {
+        _samples = _decode();
         _samples.resize(_samples.size() - _samples.size() % size_t(_channels));
-        _length = float(double(_samples.size() / size_t(_channels)) / double(_frequency));
+        _decoded = true;
+        _frames = _samples.size() / size_t(_channels);
+        _length = float(double(_frames) / double(_frequency));
+        if (_samples.empty()) _decode = nullptr;  // unreadable (logged): it stays empty
     }
     return _samples;
+}
+
+void AudioClip::ReleaseSamples() const {
+    if (!_decode || !_decoded) return;
+    std::vector<int16_t>().swap(_samples);
+    _decoded = false;
+}
+
+std::unique_ptr<AudioClipReader> AudioClip::OpenReader() const {
+    return _open ? _open() : nullptr;
 }
 
 std::shared_ptr<AudioClip> AudioClip::Decode(std::string_view bytes, std::string_view kind,
@@ -245,13 +316,15 @@ void RegisterAudioClipLoader() {
             if (e.kind == "ogg") {
                 if (auto info = ProbeVorbis(*bytes)) {
                     auto shared = std::make_shared<const std::string>(std::move(*bytes));
+                    const int channels = info->channels;
                     return std::make_shared<AudioClip>(
                         e.path, info->channels, info->rate, info->frames,
                         [shared, name = e.path]() -> std::vector<int16_t> {
-                            auto clip = DecodeVorbis(*shared, name);
-                            if (!clip) return {};
-                            std::vector<int16_t> samples = clip->Samples();
-                            return samples;
+                            auto pcm = DecodeVorbisPcm(*shared, name);
+                            return pcm ? std::move(pcm->samples) : std::vector<int16_t>{};
+                        },
+                        [shared, channels]() -> std::unique_ptr<AudioClipReader> {
+                            return std::make_unique<VorbisReader>(shared, channels);
                         });
                 }
             }

@@ -14,13 +14,27 @@
 
 namespace engine {
 
+// Reads a clip's samples a piece at a time, so a long track plays without ever being held
+// whole. Owns what it reads from: it may outlive the clip and be used on another thread.
+class AudioClipReader {
+  public:
+    virtual ~AudioClipReader() = default;
+    // Up to `frames` frames of interleaved samples; fewer only at the end (0 once there, or
+    // when the data proves damaged part-way).
+    virtual size_t Read(int16_t* out, size_t frames) = 0;
+    // Back to the first frame; false when that fails.
+    virtual bool Rewind() = 0;
+};
+
 class AudioClip {
   public:
     // Interleaved samples; frames = samples / channels.
     AudioClip(std::string name, std::vector<int16_t> samples, int channels, int frequency);
     // A clip of a known format and length whose samples `decode` makes on first use.
+    // `open`, when given, makes readers over the clip's source for playing it piece by piece.
     AudioClip(std::string name, int channels, int frequency, size_t frames,
-              std::function<std::vector<int16_t>()> decode);
+              std::function<std::vector<int16_t>()> decode,
+              std::function<std::unique_ptr<AudioClipReader>()> open = {});
     AudioClip(const AudioClip&) = delete;
     AudioClip& operator=(const AudioClip&) = delete;
 
@@ -37,14 +51,24 @@ class AudioClip {
     size_t Frames() const { return _decode ? _frames : _samples.size() / size_t(_channels); }
     // Decodes a clip loaded by its header first; empty when it proves unreadable (logged).
     const std::vector<int16_t>& Samples() const;
+    // Lets go of the decoded samples of a clip that can decode them again (a backend that
+    // keeps its own converted copy calls it); a clip made from samples keeps them.
+    void ReleaseSamples() const;
+    // A reader over the clip's source, or null when the clip has only its decoded samples.
+    std::unique_ptr<AudioClipReader> OpenReader() const;
+    bool CanStream() const { return static_cast<bool>(_open); }
+    // Bytes of decoded samples the clip holds now.
+    size_t HeldBytes() const { return _samples.size() * sizeof(int16_t); }
     // Unique for the life of the process; backends key their converted copies by it.
     uint64_t Serial() const { return _serial; }
 
   private:
     std::string _name;
     mutable std::vector<int16_t> _samples;
-    mutable std::function<std::vector<int16_t>()> _decode;
-    size_t _frames = 0;  // known from the header until decoded
+    mutable std::function<std::vector<int16_t>()> _decode;  // kept to decode again after a release
+    mutable bool _decoded = false;
+    std::function<std::unique_ptr<AudioClipReader>()> _open;
+    mutable size_t _frames = 0;  // known from the header until decoded
     int _channels;
     int _frequency;
     mutable float _length;

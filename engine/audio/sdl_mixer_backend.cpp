@@ -97,6 +97,10 @@ std::unique_ptr<SdlMixerBackend> SdlMixerBackend::Open(const std::string& driver
     b->_open = true;
     // Room for several device buffers, in case the device asks for more than it was told.
     b->_poolMix.assign(size_t(std::max(bufferFrames, 256)) * size_t(channels) * 8, 0);
+    b->_silence.assign(size_t(4096) * size_t(channels) * 2, 0);
+    b->_silentChunk.abuf = b->_silence.data();
+    b->_silentChunk.alen = Uint32(b->_silence.size());
+    b->_silentChunk.volume = MIX_MAX_VOLUME;
     Mix_AllocateChannels(kChannels);
     Mix_ReserveChannels(kPoolChannels);
     Mix_MasterVolume(MIX_MAX_VOLUME);
@@ -134,6 +138,8 @@ std::shared_ptr<const SdlMixerBackend::DeviceSamples> SdlMixerBackend::Samples(
     const auto& pcm = clip->Samples();
     bool ok = SDL_AudioStreamPut(st, pcm.data(), int(pcm.size() * sizeof(int16_t))) == 0 &&
               SDL_AudioStreamFlush(st) == 0;
+    // The converted copy is what plays; a clip that can decode again does not keep a second.
+    clip->ReleaseSamples();
     int avail = ok ? SDL_AudioStreamAvailable(st) : 0;
     const int frameBytes = 2 * _deviceChannels;
     avail -= avail % frameBytes;
@@ -159,13 +165,101 @@ int SdlMixerBackend::ChannelOf(VoiceId voice) const {
     return c < kChannels && _channels[size_t(c)].voice == voice ? c : -1;
 }
 
+SdlMixerBackend::StreamVoice::~StreamVoice() {
+    if (convert) SDL_FreeAudioStream(convert);
+}
+
+int SdlMixerBackend::StreamingCount() const {
+    int n = 0;
+    for (auto& c : _channels) n += c.stream ? 1 : 0;
+    return n;
+}
+
+void SdlMixerBackend::ReapStreams() {
+    for (int c = kPoolChannels; c < kChannels; ++c) {
+        Channel& ch = _channels[size_t(c)];
+        if (ch.stream && ch.stream->ended.load(std::memory_order_acquire)) {
+            Mix_HaltChannel(c);
+            ch = Channel{};
+        }
+    }
+}
+
+VoiceId SdlMixerBackend::PlayStream(const std::shared_ptr<const AudioClip>& clip, int channel,
+                                    float volume, bool loop) {
+    auto voice = std::make_shared<StreamVoice>();
+    voice->reader = clip->OpenReader();
+    if (!voice->reader) return 0;
+    voice->channels = clip->Channels();
+    voice->loop = loop;
+    voice->scratch.resize(size_t(1024) * size_t(voice->channels));
+    voice->convert = SDL_NewAudioStream(AUDIO_S16SYS, Uint8(clip->Channels()), clip->Frequency(),
+                                        AUDIO_S16SYS, Uint8(_deviceChannels), _frequency);
+    if (!voice->convert) {
+        Log::Error("Sound '", clip->Name(), "' cannot be converted for the device: ", SDL_GetError());
+        return 0;
+    }
+    Mix_HaltChannel(channel);
+    Mix_UnregisterAllEffects(channel);
+    Mix_Volume(channel, ToMixVolume(volume));
+    if (!Mix_RegisterEffect(channel, Feed, nullptr, voice.get()) ||
+        Mix_PlayChannel(channel, &_silentChunk, -1) < 0) {
+        Log::Error("Sound '", clip->Name(), "' did not start: ", Mix_GetError());
+        Mix_UnregisterAllEffects(channel);
+        return 0;
+    }
+    VoiceId id = (NextSerial() << kChannelBits) | VoiceId(channel);
+    _channels[size_t(channel)] = Channel{id, nullptr, std::move(voice)};
+    return id;
+}
+
+// Mixer thread: the next piece of a streaming voice, over the silence its channel plays.
+void SDLCALL SdlMixerBackend::Feed(int channel, void* stream, int len, void* udata) {
+    (void)channel;
+    auto* v = static_cast<StreamVoice*>(udata);
+    auto* out = static_cast<Uint8*>(stream);
+    int got = 0;
+    bool rewound = false;  // a loop that reads nothing after its rewind must not spin
+    while (got < len) {
+        if (SDL_AudioStreamAvailable(v->convert) > 0) {
+            int n = SDL_AudioStreamGet(v->convert, out + got, len - got);
+            if (n <= 0) break;
+            got += n;
+            continue;
+        }
+        if (v->drained) break;
+        size_t frames = v->reader->Read(v->scratch.data(), v->scratch.size() / size_t(v->channels));
+        if (frames == 0 && v->loop && !rewound && v->reader->Rewind()) {
+            rewound = true;
+            continue;
+        }
+        if (frames == 0) {
+            SDL_AudioStreamFlush(v->convert);
+            v->drained = true;
+            continue;
+        }
+        rewound = false;
+        if (SDL_AudioStreamPut(v->convert, v->scratch.data(),
+                               int(frames * size_t(v->channels) * sizeof(int16_t))) != 0) {
+            v->drained = true;
+        }
+    }
+    if (got < len) std::memset(out + got, 0, size_t(len - got));
+    if (v->drained && SDL_AudioStreamAvailable(v->convert) == 0)
+        v->ended.store(true, std::memory_order_release);
+}
+
 VoiceId SdlMixerBackend::PlaySource(const std::shared_ptr<const AudioClip>& clip, float volume,
                                     bool loop) {
     if (!clip || clip->Frames() == 0) return 0;
+    ReapStreams();
     int channel = -1;
     for (int c = kPoolChannels; c < kChannels && channel < 0; ++c)
         if (!Mix_Playing(c)) channel = c;
     if (channel < 0) return 0;
+    // Music: played from its reader, neither decoded nor converted whole.
+    if (clip->CanStream() && clip->Length() >= streamSeconds)
+        if (VoiceId id = PlayStream(clip, channel, volume, loop)) return id;
     auto samples = Samples(clip, 1);
     if (!samples || samples->bytes.empty()) return 0;
     // The volume goes on before the sound starts, so the first buffer is already right.
@@ -175,7 +269,7 @@ VoiceId SdlMixerBackend::PlaySource(const std::shared_ptr<const AudioClip>& clip
         return 0;
     }
     VoiceId id = (NextSerial() << kChannelBits) | VoiceId(channel);
-    _channels[size_t(channel)] = Channel{id, std::move(samples)};
+    _channels[size_t(channel)] = Channel{id, std::move(samples), nullptr};
     return id;
 }
 
@@ -204,7 +298,7 @@ VoiceId SdlMixerBackend::PlayPooled(int slot, const std::shared_ptr<const AudioC
         return 0;
     }
     VoiceId id = (NextSerial() << kChannelBits) | VoiceId(slot);
-    _channels[size_t(slot)] = Channel{id, std::move(samples)};
+    _channels[size_t(slot)] = Channel{id, std::move(samples), nullptr};
     return id;
 }
 
@@ -212,15 +306,19 @@ void SdlMixerBackend::Stop(VoiceId voice) {
     int c = ChannelOf(voice);
     if (c < 0) return;
     Mix_HaltChannel(c);
+    Mix_UnregisterAllEffects(c);  // only then is a stream's reader no longer read
     _channels[size_t(c)] = Channel{};
 }
 
 void SdlMixerBackend::StopAll() {
     Mix_HaltChannel(-1);
+    for (int c = kPoolChannels; c < kChannels; ++c)
+        if (_channels[size_t(c)].stream) Mix_UnregisterAllEffects(c);
     for (auto& c : _channels) c = Channel{};
 }
 
 bool SdlMixerBackend::IsPlaying(VoiceId voice) {
+    ReapStreams();
     int c = ChannelOf(voice);
     return c >= 0 && Mix_Playing(c);
 }
@@ -230,6 +328,7 @@ void SdlMixerBackend::SetListenerVolume(float volume) {
 }
 
 VoiceGain SdlMixerBackend::Gain(VoiceId voice) {
+    ReapStreams();
     int c = ChannelOf(voice);
     if (c < 0 || !Mix_Playing(c)) return {};
     if (c < kPoolChannels) return {_taps[size_t(c)].left.load(), _taps[size_t(c)].right.load()};
@@ -239,6 +338,7 @@ VoiceGain SdlMixerBackend::Gain(VoiceId voice) {
 }
 
 int SdlMixerBackend::PlayingCount() {
+    ReapStreams();
     int n = 0;
     for (int c = 0; c < kChannels; ++c) n += _channels[size_t(c)].voice && Mix_Playing(c) ? 1 : 0;
     return n;

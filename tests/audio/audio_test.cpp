@@ -134,6 +134,38 @@ TEST_F(AudioTest, OggClipsDecodeOnFirstUseToTheSameSamples) {
     EXPECT_FLOAT_EQ(length, eager->Length());
 }
 
+// A reader gives an Ogg clip piece by piece in the same samples as decoding it whole, again
+// after a rewind; one over a file cut short gives what is there and then ends.
+TEST_F(AudioTest, OggReadersGiveTheDecodedSamplesPieceByPiece) {
+    std::string ogg = Ogg(0.6, 2, 44100);
+    ResourceStore::Mount("Sounds/long", "ogg", ogg);
+    auto clip = ResourceStore::Load<AudioClip>("Sounds/long");
+    ASSERT_TRUE(clip && clip->CanStream());
+    auto whole = AudioClip::Decode(ogg, "ogg", "whole");
+    ASSERT_TRUE(whole);
+    auto reader = clip->OpenReader();
+    ASSERT_TRUE(reader);
+    auto readAll = [&](AudioClipReader& r) {
+        std::vector<int16_t> all, piece(333 * 2);
+        while (size_t n = r.Read(piece.data(), 333)) all.insert(all.end(), piece.begin(), piece.begin() + std::ptrdiff_t(n * 2));
+        return all;
+    };
+    EXPECT_EQ(readAll(*reader), whole->Samples());
+    ASSERT_TRUE(reader->Rewind());
+    EXPECT_EQ(readAll(*reader), whole->Samples());
+    EXPECT_EQ(clip->HeldBytes(), 0u);  // reading decoded nothing into the clip
+
+    // Cut after the headers: the probe still reads the format, the reader ends early.
+    ResourceStore::Mount("Sounds/cut", "ogg", ogg.substr(0, ogg.size() / 2));
+    if (auto cut = ResourceStore::Load<AudioClip>("Sounds/cut"); cut && cut->CanStream()) {
+        auto r = cut->OpenReader();
+        ASSERT_TRUE(r);
+        EXPECT_LT(readAll(*r).size(), whole->Samples().size());
+    }
+    ResourceStore::Mount("Sounds/junk", "ogg", std::string(4000, 'x'));
+    EXPECT_FALSE(ResourceStore::Load<AudioClip>("Sounds/junk"));
+}
+
 TEST_F(AudioTest, UnreadableSoundsAreLoggedNulls) {
     std::string wav = Wav(0.1);
     std::string ogg = Ogg(0.1);
@@ -421,6 +453,42 @@ TEST_F(SdlMixerOnDummy, ThePoolIsHeardWhenTheListenerIsSilent) {
     float heard = Listen();
     EXPECT_GT(heard, 0.3f);
     EXPECT_LT(heard, 0.5f);  // at its own volume, and only once
+}
+
+// Music plays from its reader: heard, never decoded or converted whole, and a one-shot stream
+// ends by itself. A short clip is converted once and the clip lets go of its own samples.
+TEST_F(SdlMixerOnDummy, LongClipsStreamAndShortOnesAreHeldOnce) {
+    mixer->streamSeconds = 0.5f;
+    ResourceStore::Mount("Sounds/music", "ogg", Ogg(1.5, 2, 22050));
+    auto music = ResourceStore::Load<AudioClip>("Sounds/music");
+    AudioSource* s = MakeSource("Sounds/music", true);
+    s->Play();
+    EXPECT_EQ(mixer->StreamingCount(), 1);
+    EXPECT_GT(Listen(), 0.3f);
+    EXPECT_TRUE(s->IsPlaying());
+    EXPECT_EQ(music->HeldBytes(), 0u);
+    EXPECT_EQ(mixer->ConvertedCount(), 0u);
+    s->Stop();
+    EXPECT_EQ(mixer->StreamingCount(), 0);
+    EXPECT_EQ(Listen(), 0.0f);
+
+    ResourceStore::Mount("Sounds/jingle", "ogg", Ogg(0.6, 1, 44100));
+    AudioSource* once = MakeSource("Sounds/jingle", false);
+    once->Play();
+    EXPECT_EQ(mixer->StreamingCount(), 1);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (once->IsPlaying() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(once->IsPlaying());
+    EXPECT_EQ(mixer->StreamingCount(), 0);
+
+    ResourceStore::Mount("Sounds/blip", "ogg", Ogg(0.2, 1, 44100));
+    auto blip = ResourceStore::Load<AudioClip>("Sounds/blip");
+    int id = NativeSoundPool::Load("Sounds/blip");
+    ASSERT_GT(NativeSoundPool::Play(id, 1, 1, 1, 0, 1), 0);
+    EXPECT_EQ(mixer->ConvertedCount(), 1u);
+    EXPECT_EQ(blip->HeldBytes(), 0u);  // the device copy is the only one
+    EXPECT_EQ(blip->Samples().size(), AudioClip::Decode(Ogg(0.2, 1, 44100), "ogg", "b")->Samples().size());
 }
 
 // Where ALSA finds no sound card it has its own say; that goes into the open's error, not onto
