@@ -862,6 +862,8 @@ bool SdlBackend::Start(const WindowOptions& o) {
         if (st.still->LastPresented()) {
             FrameStats::MarkFirstPresent();
             st.stillFrames = 0;
+        } else if (st.still->LastHeld()) {
+            st.stillFrames = 0;  // pictures on their way: not at rest
         } else {
             ++st.stillFrames;
         }

@@ -60,14 +60,39 @@ void StillFrames::Replay() {
     }
 }
 
+bool StillFrames::PrefetchPictures() {
+    bool ready = true;
+    const Texture* last = nullptr;
+    for (const Command& c : _pending.commands)
+        if (c.op == Op::Draw && c.texture && c.texture != last) {
+            last = c.texture;
+            ready = c.texture->Prefetch() && ready;
+        }
+    return ready;
+}
+
 std::optional<Bitmap> StillFrames::ReadPixels() {
     // An accelerated target's back buffer holds nothing usable after a present: draw the frame.
+    if (_drawnUpTo == 0) PrefetchPictures();  // they decode side by side while Replay waits
     Replay();
     return _target->ReadPixels();
 }
 
 void StillFrames::Present() {
     bool same = _drawnUpTo == 0 && _shownValid && _pending == _shown;
+    // The pictures a new frame needs decode side by side on workers. Until all are in, the
+    // screen keeps what it shows: a scene change shows the old scene a few frames longer
+    // rather than one frame lasting the whole decode, and nothing appears half drawn. Before
+    // the first present there is nothing to keep, and the frame waits for them. So does one
+    // held back kMaxHeldFrames times: a loop running faster than the screen (off screen) must
+    // not run on for seconds showing nothing new.
+    _lastHeld = !same && _drawnUpTo == 0 && !PrefetchPictures() && _presented > 0 && _heldFrames < kMaxHeldFrames;
+    _heldFrames = _lastHeld ? _heldFrames + 1 : 0;
+    if (_lastHeld) {
+        _lastPresented = false;
+        _pending.Clear();
+        return;
+    }
     _lastPresented = !same;
     if (!same) {
         Replay();

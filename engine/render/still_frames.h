@@ -33,6 +33,8 @@ public:
     // Drops the recorded frame without drawing it (nobody sees the window).
     void Discard();
     bool LastPresented() const { return _lastPresented; }
+    // The last frame changed but was held back: pictures it needs were still decoding.
+    bool LastHeld() const { return _lastHeld; }
     uint64_t PresentedCount() const { return _presented; }
 
 private:
@@ -59,12 +61,17 @@ private:
         bool operator==(const Frame& o) const;
     };
     void Replay();
+    // Starts decoding every picture of the pending frame not yet at hand; true when all are.
+    bool PrefetchPictures();
 
     RenderDevice* _target;
     Frame _pending, _shown;
     bool _shownValid = false;
     size_t _drawnUpTo = 0;  // commands of the pending frame already sent to the target
     bool _lastPresented = false;
+    bool _lastHeld = false;
+    static constexpr int kMaxHeldFrames = 6;  // 100 ms at 60 frames a second
+    int _heldFrames = 0;
     uint64_t _presented = 0;
     std::vector<Vertex> _v;
     std::vector<int> _i;

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
@@ -21,9 +24,117 @@ Texture::Texture(Bitmap image, std::string name)
 Texture::Texture(int width, int height, std::function<std::optional<Bitmap>()> decode, std::string name)
     : _decode(std::move(decode)), _width(width), _height(height), _name(std::move(name)) {}
 
+DecodeQueue::DecodeQueue(int workers) {
+    for (int i = 0; i < std::max(workers, 1); ++i) _workers.emplace_back([this] { Work(); });
+}
+
+DecodeQueue::~DecodeQueue() {
+    {
+        std::lock_guard lock(_mutex);
+        _stop = true;
+        _jobs.clear();
+    }
+    _wake.notify_all();
+    for (auto& t : _workers) t.join();
+}
+
+std::optional<Bitmap> DecodeQueue::Run(const Job& job) {
+    try {
+        return job();
+    } catch (const std::exception& e) {
+        Log::Error("A picture decode failed: ", e.what());
+        return std::nullopt;
+    }
+}
+
+void DecodeQueue::Work() {
+    std::unique_lock lock(_mutex);
+    for (;;) {
+        _wake.wait(lock, [this] { return _stop || !_jobs.empty(); });
+        if (_stop) return;
+        auto [ticket, job] = std::move(_jobs.front());
+        _jobs.pop_front();
+        _running.insert(ticket);
+        lock.unlock();
+        std::optional<Bitmap> result = Run(job);
+        job = nullptr;
+        lock.lock();
+        _running.erase(ticket);
+        if (_cancelled.erase(ticket) == 0) _results.emplace(ticket, std::move(result));
+        _done.notify_all();
+    }
+}
+
+uint64_t DecodeQueue::Submit(Job job) {
+    uint64_t ticket;
+    {
+        std::lock_guard lock(_mutex);
+        ticket = ++_next;
+        _jobs.emplace_back(ticket, std::move(job));
+    }
+    _wake.notify_one();
+    return ticket;
+}
+
+bool DecodeQueue::Finished(uint64_t ticket) {
+    std::lock_guard lock(_mutex);
+    return _results.count(ticket) > 0;
+}
+
+std::optional<Bitmap> DecodeQueue::Take(uint64_t ticket) {
+    std::unique_lock lock(_mutex);
+    for (auto it = _jobs.begin(); it != _jobs.end(); ++it)
+        if (it->first == ticket) {
+            Job job = std::move(it->second);
+            _jobs.erase(it);
+            lock.unlock();
+            return Run(job);
+        }
+    _done.wait(lock, [&] { return _results.count(ticket) > 0 || _running.count(ticket) == 0; });
+    auto it = _results.find(ticket);
+    if (it == _results.end()) return std::nullopt;  // an unknown ticket
+    auto node = _results.extract(it);
+    return std::move(node.mapped());
+}
+
+void DecodeQueue::Cancel(uint64_t ticket) {
+    std::lock_guard lock(_mutex);
+    for (auto it = _jobs.begin(); it != _jobs.end(); ++it)
+        if (it->first == ticket) {
+            _jobs.erase(it);
+            return;
+        }
+    if (_running.count(ticket)) _cancelled.insert(ticket);
+    _results.erase(ticket);
+}
+
+size_t DecodeQueue::Outstanding() {
+    std::lock_guard lock(_mutex);
+    return _jobs.size() + _running.size() + _results.size();
+}
+
+DecodeQueue& DecodeQueue::Shared() {
+    // A few workers: pictures decode side by side, and the machine keeps cores for the game.
+    static DecodeQueue queue(static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 2u, 5u)) - 1);
+    return queue;
+}
+
+bool Texture::Prefetch() const {
+    if (!_image.Empty() || !_decode || _released) return true;
+    if (_ticket) return DecodeQueue::Shared().Finished(_ticket);
+    _ticket = DecodeQueue::Shared().Submit(_decode);
+    return false;
+}
+
 const Bitmap& Texture::GetImage() const {
     if (_image.Empty() && _decode) {
-        auto img = _decode();
+        std::optional<Bitmap> img;
+        if (_ticket) {
+            img = DecodeQueue::Shared().Take(_ticket);
+            _ticket = 0;
+        } else {
+            img = _decode();
+        }
         if (!img || img->Empty()) {
             Log::Error("Picture ", _name, " could not be decoded; it is not drawn");
             _decode = nullptr;
@@ -31,7 +142,6 @@ const Bitmap& Texture::GetImage() const {
             if (img->width != _width || img->height != _height)
                 Log::Warning("Picture ", _name, " is ", img->width, "x", img->height, ", its header said ",
                              _width, "x", _height);
-            FillTransparentRim(*img);
             _image = std::move(*img);
         }
     }
@@ -39,14 +149,19 @@ const Bitmap& Texture::GetImage() const {
 }
 
 void Texture::ReleaseImage() const {
-    if (_decode) _image = Bitmap{};
+    if (!_decode) return;
+    _image = Bitmap{};
+    _released = true;
 }
 
 Texture::~Texture() {
+    if (_ticket) DecodeQueue::Shared().Cancel(_ticket);
     if (RenderDevice* d = CurrentDevice()) d->Forget(this);
 }
 
 void Texture::SetImage(Bitmap image) {
+    if (_ticket) DecodeQueue::Shared().Cancel(_ticket);
+    _ticket = 0;
     _image = std::move(image);
     _decode = nullptr;
     _width = _image.width;
@@ -191,12 +306,23 @@ void RegisterTextureLoaders() {
         auto header = e.kind == "png" ? ReadImageHeader(*bytes) : std::nullopt;
         if (header && header->format == ImageHeader::Format::Png && header->width > 0 && header->height > 0 &&
             header->width <= 65535 && header->height <= 65535) {
-            ResourceEntry entry = e;
+            // Runs on a decode worker: it reads the file itself, not through the store.
+            std::shared_ptr<const std::string> memory = e.memory;
+            std::filesystem::path file = ResourceStore::FullPath(e);
+            std::string name = e.path;
             return std::make_shared<Texture>(
                 static_cast<int>(header->width), static_cast<int>(header->height),
-                [entry]() -> std::optional<Bitmap> {
-                    auto b = ResourceStore::ReadBytes(entry);
-                    return b ? DecodeImage(*b, entry.path) : std::nullopt;
+                [memory, file, name]() -> std::optional<Bitmap> {
+                    std::optional<Bitmap> img;
+                    if (memory) {
+                        img = DecodeImage(*memory, name);
+                    } else {
+                        std::ifstream in(file, std::ios::binary);
+                        std::string data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+                        if (!in.bad() && !data.empty()) img = DecodeImage(data, name);
+                    }
+                    if (img) FillTransparentRim(*img);
+                    return img;
                 },
                 LastSegment(e.path));
         }

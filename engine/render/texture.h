@@ -4,8 +4,15 @@
 // the scene never shows costs no decoding) and lets go of its pixels once the device has its own
 // copy, decoding again should anyone ask for them.
 
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <unordered_set>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +21,45 @@
 #include "engine/platform/image.h"
 
 namespace engine {
+
+// Decodes pictures on worker threads. Jobs go in and results come out on the main thread
+// only; a worker runs nothing but the job it was given (which must touch no shared state), so
+// textures are never touched off the main thread.
+class DecodeQueue {
+public:
+    using Job = std::function<std::optional<Bitmap>()>;
+    explicit DecodeQueue(int workers);
+    ~DecodeQueue();
+    DecodeQueue(const DecodeQueue&) = delete;
+    DecodeQueue& operator=(const DecodeQueue&) = delete;
+
+    // A ticket (never 0) for the job's result.
+    uint64_t Submit(Job job);
+    bool Finished(uint64_t ticket);
+    // The job's result, waiting for it if need be; a job no worker has started yet runs here
+    // at once. A job that threw gives nothing. Each ticket is taken once.
+    std::optional<Bitmap> Take(uint64_t ticket);
+    // The result is not wanted: dropped when it comes.
+    void Cancel(uint64_t ticket);
+    // Results waiting and jobs queued or running (tests).
+    size_t Outstanding();
+
+    // The queue textures use (started on first use).
+    static DecodeQueue& Shared();
+
+private:
+    void Work();
+    static std::optional<Bitmap> Run(const Job& job);
+
+    std::mutex _mutex;
+    std::condition_variable _wake, _done;
+    std::deque<std::pair<uint64_t, Job>> _jobs;
+    std::unordered_set<uint64_t> _running, _cancelled;
+    std::unordered_map<uint64_t, std::optional<Bitmap>> _results;
+    uint64_t _next = 0;
+    bool _stop = false;
+    std::vector<std::thread> _workers;
+};
 
 class Texture {
 public:
@@ -25,8 +71,12 @@ public:
     int Height() const { return _height; }
     // Empty when a picture decoded on demand turns out unreadable (logged once).
     const Bitmap& GetImage() const;
-    // Frees the pixels of a picture that can be decoded again; others keep theirs.
+    // The device has its own copy: frees the pixels of a picture that can be decoded again
+    // (others keep theirs).
     void ReleaseImage() const;
+    // True when the picture is at hand for drawing (decoded, or released to the device);
+    // otherwise its decode starts on a worker (once) and GetImage takes the result.
+    bool Prefetch() const;
     const std::string& Name() const { return _name; }
     // Replaces the pixels (the device copy is refreshed on next use).
     void SetImage(Bitmap image);
@@ -39,6 +89,8 @@ public:
 private:
     mutable Bitmap _image;
     mutable std::function<std::optional<Bitmap>()> _decode;
+    mutable uint64_t _ticket = 0;  // a decode on the shared queue
+    mutable bool _released = false;
     int _width = 0, _height = 0;
     std::string _name;
 };
