@@ -1,0 +1,165 @@
+// Pictures decode on worker threads: each result comes back to its own ticket on the caller's
+// thread, a broken picture gives an empty one (never a crash), and a frame whose pictures are
+// still on their way keeps the old screen rather than showing part of the new one.
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "engine/data/resource_store.h"
+#include "engine/render/still_frames.h"
+#include "engine/render/texture.h"
+
+using namespace engine;
+
+namespace {
+
+Bitmap Plain(int w, int h, uint8_t shade) {
+    Bitmap b;
+    b.width = w;
+    b.height = h;
+    b.rgba.assign(size_t(w) * size_t(h) * 4, shade);
+    return b;
+}
+
+// Waits, without a clock, until the queue has finished the ticket.
+void AwaitFinished(DecodeQueue& q, uint64_t ticket) {
+    while (!q.Finished(ticket)) std::this_thread::yield();
+}
+
+class CountingDevice final : public RenderDevice {
+public:
+    int Width() const override { return 16; }
+    int Height() const override { return 16; }
+    void Clear(Color) override {}
+    void DrawTriangles(const Texture* t, const std::vector<Vertex>&, const std::vector<int>&, BlendMode) override {
+        if (t) seen = t->GetImage().width;
+    }
+    void SetClip(std::optional<Rect>) override {}
+    std::optional<Bitmap> ReadPixels() override { return Bitmap{}; }
+    void Present() override { ++presents; }
+    void Forget(const Texture*) override {}
+    int presents = 0;
+    int seen = 0;
+};
+
+void Frame(StillFrames& s, const Texture* t) {
+    std::vector<Vertex> v = {{0, 0, 0, 0, {1, 1, 1, 1}}, {1, 0, 1, 0, {1, 1, 1, 1}}, {0, 1, 0, 1, {1, 1, 1, 1}}};
+    s.DrawTriangles(t, v, {0, 1, 2}, BlendMode::Alpha);
+    s.Present();
+}
+
+}  // namespace
+
+TEST(DecodeQueue, ResultsComeBackToTheirTicketsWhateverTheOrder) {
+    DecodeQueue q(3);
+    std::promise<void> gate;
+    std::shared_future<void> open = gate.get_future().share();
+    std::vector<uint64_t> tickets;
+    for (int i = 1; i <= 12; ++i)
+        tickets.push_back(q.Submit([i, open]() -> std::optional<Bitmap> {
+            open.wait();
+            if (i == 5) throw std::runtime_error("bad picture");
+            if (i == 6) return std::nullopt;
+            return Plain(i, 1, 0);
+        }));
+    EXPECT_FALSE(q.Finished(tickets[0]));  // every worker waits at the gate
+    gate.set_value();
+    for (int i = 12; i >= 1; --i) {
+        SCOPED_TRACE(i);
+        auto r = q.Take(tickets[size_t(i - 1)]);
+        if (i == 5 || i == 6) {
+            EXPECT_FALSE(r);
+        } else {
+            ASSERT_TRUE(r);
+            EXPECT_EQ(r->width, i);
+        }
+    }
+    EXPECT_EQ(q.Outstanding(), 0u);
+    EXPECT_FALSE(q.Take(tickets[0]));  // a ticket is taken once
+}
+
+TEST(DecodeQueue, CancelledJobsLeaveNothingBehindAndTheQueueStopsWithWorkQueued) {
+    auto q = std::make_unique<DecodeQueue>(1);
+    std::promise<void> gate;
+    std::shared_future<void> open = gate.get_future().share();
+    std::promise<void> started;
+    uint64_t running = q->Submit([&started, open]() -> std::optional<Bitmap> {
+        started.set_value();
+        open.wait();
+        return Plain(1, 1, 0);
+    });
+    uint64_t queued = q->Submit([] { return std::optional<Bitmap>(Plain(2, 2, 0)); });
+    uint64_t kept = q->Submit([] { return std::optional<Bitmap>(Plain(3, 3, 0)); });
+    started.get_future().wait();
+    q->Cancel(running);
+    q->Cancel(queued);
+    gate.set_value();
+    AwaitFinished(*q, kept);
+    EXPECT_EQ(q->Outstanding(), 1u);  // only the one still wanted
+    EXPECT_EQ(q->Take(kept)->width, 3);
+    EXPECT_EQ(q->Outstanding(), 0u);
+    for (int i = 0; i < 20; ++i) q->Submit([] { return std::optional<Bitmap>(Plain(64, 64, 0)); });
+    q.reset();  // joins with jobs still queued
+}
+
+// A texture from the store decodes on a worker to the same pixels as decoding it outright; a
+// picture whose body is broken is empty, and drawing stops asking for it.
+TEST(DecodeQueue, StoreTexturesDecodeAheadAndSurviveACorruptFile) {
+    ResourceStore::Reset();
+    RegisterTextureLoaders();
+    Bitmap pic = Plain(40, 30, 200);
+    pic.rgba[7] = 0;  // a clear pixel for the rim fill to colour
+    std::string png = EncodePng(pic).value();
+    ResourceStore::Mount("Sprites/good", "png", png);
+    std::string broken = png.substr(0, 40) + std::string(png.size() - 40, '\x5a');
+    ResourceStore::Mount("Sprites/broken", "png", broken);
+
+    auto good = ResourceStore::Load<Texture>("Sprites/good");
+    auto bad = ResourceStore::Load<Texture>("Sprites/broken");
+    ASSERT_TRUE(good && bad);
+    EXPECT_EQ(bad->Width(), 40);  // the header is whole
+    EXPECT_FALSE(good->Prefetch());
+    EXPECT_FALSE(bad->Prefetch());
+    Bitmap outright = DecodeImage(png).value();
+    FillTransparentRim(outright);
+    EXPECT_EQ(good->GetImage().rgba, outright.rgba);
+    EXPECT_TRUE(good->Prefetch());
+    EXPECT_TRUE(bad->GetImage().Empty());
+    EXPECT_TRUE(bad->Prefetch());
+    EXPECT_TRUE(bad->GetImage().Empty());
+    good.reset();
+    bad.reset();
+    ResourceStore::Reset();
+    EXPECT_EQ(DecodeQueue::Shared().Outstanding(), 0u);
+}
+
+TEST(DecodeQueue, AFrameWaitingForAPictureKeepsTheOldScreen) {
+    CountingDevice device;
+    StillFrames still(&device);
+    Texture first(Plain(4, 4, 0), "first");
+    Frame(still, &first);
+    ASSERT_EQ(device.presents, 1);
+
+    std::promise<void> gate;
+    std::shared_future<void> open = gate.get_future().share();
+    Texture late(8, 8, [open]() -> std::optional<Bitmap> {
+        open.wait();
+        return Plain(8, 8, 0);
+    }, "late");
+    Frame(still, &late);
+    EXPECT_TRUE(still.LastHeld());
+    EXPECT_FALSE(still.LastPresented());
+    EXPECT_EQ(device.presents, 1);
+    EXPECT_EQ(device.seen, 4);  // nothing of the new frame reached the screen
+
+    gate.set_value();
+    while (!late.Prefetch()) std::this_thread::yield();
+    Frame(still, &late);
+    EXPECT_TRUE(still.LastPresented());
+    EXPECT_EQ(device.presents, 2);
+    EXPECT_EQ(device.seen, 8);
+}
