@@ -20,7 +20,7 @@ FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 600
 FUZZ_JOBS ?= 4
 # The tests that start threads of their own, for the thread sanitizer.
-TSAN_TESTS ?= engine_core_tests engine_data_tests game_core_tests platform_tests platform_web_tests ads_tests
+TSAN_TESTS ?= engine_core_tests engine_data_tests engine_render_tests engine_audio_tests game_core_tests platform_tests platform_web_tests ads_tests
 
 .PHONY: all deps test-deps configure build run test bench install uninstall package screenshots clean sanitize \
         fuzz fuzz-build fuzz-regress

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/core/scenes.h"
 #include "engine/render/texture.h"
 
 namespace engine {
@@ -26,6 +27,7 @@ void StillFrames::DrawTriangles(const Texture* texture, const std::vector<Vertex
     cmd.blend = blend;
     cmd.texture = texture;
     cmd.version = texture ? texture->version : 0;
+    if (texture) texture->drawnInScene = Scenes::LoadCount() + 1;
     cmd.firstVertex = static_cast<uint32_t>(_pending.vertices.size());
     cmd.vertexCount = static_cast<uint32_t>(vertices.size());
     cmd.firstIndex = static_cast<uint32_t>(_pending.indices.size());
@@ -79,6 +81,11 @@ std::optional<Bitmap> StillFrames::ReadPixels() {
 }
 
 void StillFrames::Present() {
+    // A new scene: pictures that neither it nor the one before drew leave the device.
+    if (uint64_t scene = Scenes::LoadCount() + 1; scene != _scene) {
+        _scene = scene;
+        Texture::ReleaseIdle(scene, *this);
+    }
     bool same = _drawnUpTo == 0 && _shownValid && _pending == _shown;
     // The pictures a new frame needs decode side by side on workers. Until all are in, the
     // screen keeps what it shows: a scene change shows the old scene a few frames longer
@@ -97,7 +104,7 @@ void StillFrames::Present() {
     if (!same) {
         Replay();
         _target->Present();
-        ++_presented;
+        if (++_presented == 1) Texture::EndDecodeOnLoad();
         std::swap(_pending, _shown);
         _shownValid = true;
     }

@@ -72,6 +72,7 @@ private:
     bool _lastHeld = false;
     static constexpr int kMaxHeldFrames = 6;  // 100 ms at 60 frames a second
     int _heldFrames = 0;
+    uint64_t _scene = 1;  // Scenes::LoadCount() + 1 at the last present (0 means never drawn)
     uint64_t _presented = 0;
     std::vector<Vertex> _v;
     std::vector<int> _i;

@@ -18,11 +18,23 @@
 
 namespace engine {
 
+namespace {
+// Every texture alive (main thread only), for ReleaseIdle.
+std::unordered_set<const Texture*>& LiveTextures() {
+    static std::unordered_set<const Texture*> live;
+    return live;
+}
+}  // namespace
+
 Texture::Texture(Bitmap image, std::string name)
-    : _image(std::move(image)), _width(_image.width), _height(_image.height), _name(std::move(name)) {}
+    : _image(std::move(image)), _width(_image.width), _height(_image.height), _name(std::move(name)) {
+    LiveTextures().insert(this);
+}
 
 Texture::Texture(int width, int height, std::function<std::optional<Bitmap>()> decode, std::string name)
-    : _decode(std::move(decode)), _width(width), _height(height), _name(std::move(name)) {}
+    : _decode(std::move(decode)), _width(width), _height(height), _name(std::move(name)) {
+    LiveTextures().insert(this);
+}
 
 DecodeQueue::DecodeQueue(int workers) {
     for (int i = 0; i < std::max(workers, 1); ++i) _workers.emplace_back([this] { Work(); });
@@ -119,6 +131,38 @@ DecodeQueue& DecodeQueue::Shared() {
     return queue;
 }
 
+namespace {
+bool& DecodeOnLoad() {
+    static bool on = true;
+    return on;
+}
+}  // namespace
+
+bool Texture::DecodingOnLoad() { return DecodeOnLoad(); }
+
+void Texture::EndDecodeOnLoad() {
+    if (!DecodeOnLoad()) return;
+    DecodeOnLoad() = false;
+    for (const Texture* t : LiveTextures())
+        if (t->_ticket && t->drawnInScene == 0) {
+            DecodeQueue::Shared().Cancel(t->_ticket);
+            t->_ticket = 0;
+        }
+}
+
+size_t Texture::ReleaseIdle(uint64_t scene, RenderDevice& device) {
+    std::vector<const Texture*> idle;
+    for (const Texture* t : LiveTextures())
+        if (t->_decode && t->drawnInScene > 0 && t->drawnInScene + 1 < scene) idle.push_back(t);
+    for (const Texture* t : idle) {
+        device.Forget(t);
+        t->_image = Bitmap{};
+        t->_released = false;
+        t->drawnInScene = 0;
+    }
+    return idle.size();
+}
+
 bool Texture::Prefetch() const {
     if (!_image.Empty() || !_decode || _released) return true;
     if (_ticket) return DecodeQueue::Shared().Finished(_ticket);
@@ -155,6 +199,7 @@ void Texture::ReleaseImage() const {
 }
 
 Texture::~Texture() {
+    LiveTextures().erase(this);
     if (_ticket) DecodeQueue::Shared().Cancel(_ticket);
     if (RenderDevice* d = CurrentDevice()) d->Forget(this);
 }
@@ -310,7 +355,7 @@ void RegisterTextureLoaders() {
             std::shared_ptr<const std::string> memory = e.memory;
             std::filesystem::path file = ResourceStore::FullPath(e);
             std::string name = e.path;
-            return std::make_shared<Texture>(
+            auto tex = std::make_shared<Texture>(
                 static_cast<int>(header->width), static_cast<int>(header->height),
                 [memory, file, name]() -> std::optional<Bitmap> {
                     std::optional<Bitmap> img;
@@ -325,6 +370,8 @@ void RegisterTextureLoaders() {
                     return img;
                 },
                 LastSegment(e.path));
+            if (Texture::DecodingOnLoad()) tex->Prefetch();
+            return tex;
         }
         auto img = DecodeImage(*bytes, e.path);
         if (!img) return nullptr;

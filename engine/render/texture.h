@@ -22,6 +22,8 @@
 
 namespace engine {
 
+class RenderDevice;
+
 // Decodes pictures on worker threads. Jobs go in and results come out on the main thread
 // only; a worker runs nothing but the job it was given (which must touch no shared state), so
 // textures are never touched off the main thread.
@@ -85,6 +87,17 @@ public:
     // Device bookkeeping.
     mutable void* deviceHandle = nullptr;
     mutable unsigned version = 0;
+    // The scene (its number in Scenes::LoadCount) that last drew the picture; 0: never drawn.
+    mutable uint64_t drawnInScene = 0;
+    // Pictures drawn before but in neither this scene nor the one before it, and that can
+    // decode again, lose their device copy: a long session holds the pictures of two scenes,
+    // not of every scene it passed. Going back further decodes them again. How many went.
+    static size_t ReleaseIdle(uint64_t scene, RenderDevice& device);
+    // Until the first frame is on screen, pictures from files start decoding as they load: the
+    // first scene's pictures decode while the rest of the start-up runs. The first present
+    // ends that and drops the decodes of pictures it did not draw.
+    static void EndDecodeOnLoad();
+    static bool DecodingOnLoad();
 
 private:
     mutable Bitmap _image;

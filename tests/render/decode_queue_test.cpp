@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "engine/core/scenes.h"
 #include "engine/data/resource_store.h"
 #include "engine/render/still_frames.h"
 #include "engine/render/texture.h"
@@ -41,7 +42,8 @@ public:
     void SetClip(std::optional<Rect>) override {}
     std::optional<Bitmap> ReadPixels() override { return Bitmap{}; }
     void Present() override { ++presents; }
-    void Forget(const Texture*) override {}
+    void Forget(const Texture* t) override { forgotten.push_back(t->Name()); }
+    std::vector<std::string> forgotten;
     int presents = 0;
     int seen = 0;
 };
@@ -122,8 +124,8 @@ TEST(DecodeQueue, StoreTexturesDecodeAheadAndSurviveACorruptFile) {
     auto bad = ResourceStore::Load<Texture>("Sprites/broken");
     ASSERT_TRUE(good && bad);
     EXPECT_EQ(bad->Width(), 40);  // the header is whole
-    EXPECT_FALSE(good->Prefetch());
-    EXPECT_FALSE(bad->Prefetch());
+    good->Prefetch();
+    bad->Prefetch();
     Bitmap outright = DecodeImage(png).value();
     FillTransparentRim(outright);
     EXPECT_EQ(good->GetImage().rgba, outright.rgba);
@@ -162,4 +164,36 @@ TEST(DecodeQueue, AFrameWaitingForAPictureKeepsTheOldScreen) {
     EXPECT_TRUE(still.LastPresented());
     EXPECT_EQ(device.presents, 2);
     EXPECT_EQ(device.seen, 8);
+}
+
+// A picture neither this scene nor the one before drew leaves the device, and decodes again
+// when a later scene draws it.
+TEST(DecodeQueue, PicturesOfScenesLongGoneLeaveTheDevice) {
+    Scenes::Reset();
+    Scenes::Register("a", [] {});
+    CountingDevice device;
+    StillFrames still(&device);
+    int decodes = 0;
+    Texture old(6, 6, [&decodes]() -> std::optional<Bitmap> {
+        ++decodes;
+        return Plain(6, 6, 9);
+    }, "old");
+    Texture kept(Plain(2, 2, 0), "kept");  // no file to decode again from: it stays
+    auto nextScene = [] {
+        Scenes::Load("a");
+        Scenes::CompletePendingLoad();
+    };
+    Frame(still, &old);
+    Frame(still, &kept);
+    nextScene();
+    Frame(still, &kept);
+    EXPECT_TRUE(device.forgotten.empty());  // the scene just left keeps its pictures
+    nextScene();
+    Frame(still, &kept);
+    EXPECT_EQ(device.forgotten, std::vector<std::string>{"old"});
+    EXPECT_EQ(decodes, 1);
+    while (!old.Prefetch()) std::this_thread::yield();
+    EXPECT_EQ(old.GetImage().width, 6);
+    EXPECT_EQ(decodes, 2);
+    Scenes::Reset();
 }
