@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <filesystem>
 
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
@@ -23,6 +25,23 @@ AudioState& A() {
     return s;
 }
 
+// Whether this machine has nothing that could play sound: no ALSA or OSS device node and no
+// PulseAudio or PipeWire socket (a virtual machine, a build runner). There SDL would try the
+// sound server and then ALSA, and ALSA's device watcher alone keeps the start waiting 100 ms
+// as it is taken down again. A driver named in SDL_AUDIODRIVER is always tried.
+bool NoSoundAnywhere() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (std::getenv("SDL_AUDIODRIVER") || std::getenv("PULSE_SERVER")) return false;
+    if (const char* rt = std::getenv("XDG_RUNTIME_DIR"))
+        if (fs::exists(fs::path(rt) / "pulse" / "native", ec) || fs::exists(fs::path(rt) / "pipewire-0", ec))
+            return false;
+    if (fs::exists("/run/pulse/native", ec) || fs::exists("/dev/dsp", ec)) return false;
+    for (fs::directory_iterator it("/dev/snd", ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().filename().string().rfind("pcm", 0) == 0) return false;
+    return true;
+}
+
 }  // namespace
 
 uint64_t AudioBackend::NextSerial() {
@@ -42,8 +61,11 @@ bool Audio::Init(const AudioOptions& options) {
     Install(std::make_unique<SilentBackend>());
 
     std::string error;
-    auto device =
-        SdlMixerBackend::Open(options.driver, options.frequency, options.bufferFrames, error);
+    std::unique_ptr<SdlMixerBackend> device;
+    if (options.driver.empty() && NoSoundAnywhere())
+        error = "no sound card or sound server on this machine";
+    else
+        device = SdlMixerBackend::Open(options.driver, options.frequency, options.bufferFrames, error);
     if (device) {
         Log::Info("Audio: SDL_mixer on driver '", device->Driver(), "', ",
                   device->DeviceFrequency(), " Hz, ", device->DeviceChannels(), " channels");
