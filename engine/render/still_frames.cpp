@@ -81,7 +81,7 @@ std::optional<Bitmap> StillFrames::ReadPixels() {
 }
 
 void StillFrames::Present() {
-    // A new scene: pictures that neither it nor the one before drew leave the device.
+    // A new scene: pictures it does not draw leave the device.
     if (uint64_t scene = Scenes::LoadCount() + 1; scene != _scene) {
         _scene = scene;
         Texture::ReleaseIdle(scene, *this);

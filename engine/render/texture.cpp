@@ -153,7 +153,7 @@ void Texture::EndDecodeOnLoad() {
 size_t Texture::ReleaseIdle(uint64_t scene, RenderDevice& device) {
     std::vector<const Texture*> idle;
     for (const Texture* t : LiveTextures())
-        if (t->_decode && t->drawnInScene > 0 && t->drawnInScene + 1 < scene) idle.push_back(t);
+        if (t->_decode && t->drawnInScene > 0 && t->drawnInScene < scene) idle.push_back(t);
     for (const Texture* t : idle) {
         device.Forget(t);
         t->_image = Bitmap{};

@@ -89,9 +89,10 @@ public:
     mutable unsigned version = 0;
     // The scene (its number in Scenes::LoadCount) that last drew the picture; 0: never drawn.
     mutable uint64_t drawnInScene = 0;
-    // Pictures drawn before but in neither this scene nor the one before it, and that can
-    // decode again, lose their device copy: a long session holds the pictures of two scenes,
-    // not of every scene it passed. Going back further decodes them again. How many went.
+    // Pictures drawn before but not yet in this scene, and that can decode again, lose their
+    // device copy: a long session holds the pictures of the scene it shows, not of every scene
+    // it passed. Going back decodes them again (on the workers, behind the old screen). How
+    // many went.
     static size_t ReleaseIdle(uint64_t scene, RenderDevice& device);
     // Until the first frame is on screen, pictures from files start decoding as they load: the
     // first scene's pictures decode while the rest of the start-up runs. The first present

@@ -166,8 +166,8 @@ TEST(DecodeQueue, AFrameWaitingForAPictureKeepsTheOldScreen) {
     EXPECT_EQ(device.seen, 8);
 }
 
-// A picture neither this scene nor the one before drew leaves the device, and decodes again
-// when a later scene draws it.
+// A picture the new scene does not draw leaves the device, and decodes again when a later
+// scene draws it; one made from pixels alone stays.
 TEST(DecodeQueue, PicturesOfScenesLongGoneLeaveTheDevice) {
     Scenes::Reset();
     Scenes::Register("a", [] {});
@@ -185,12 +185,14 @@ TEST(DecodeQueue, PicturesOfScenesLongGoneLeaveTheDevice) {
     };
     Frame(still, &old);
     Frame(still, &kept);
-    nextScene();
-    Frame(still, &kept);
-    EXPECT_TRUE(device.forgotten.empty());  // the scene just left keeps its pictures
+    Frame(still, &old);
+    EXPECT_TRUE(device.forgotten.empty());  // within a scene everything stays
     nextScene();
     Frame(still, &kept);
     EXPECT_EQ(device.forgotten, std::vector<std::string>{"old"});
+    nextScene();
+    Frame(still, &kept);
+    EXPECT_EQ(device.forgotten.size(), 1u);
     EXPECT_EQ(decodes, 1);
     while (!old.Prefetch()) std::this_thread::yield();
     EXPECT_EQ(old.GetImage().width, 6);
