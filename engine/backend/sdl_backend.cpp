@@ -249,6 +249,10 @@ public:
         }
     }
 
+    void Prepare(const Texture* texture) override {
+        if (texture) Upload(texture);
+    }
+
     void Forget(const Texture* texture) override { _copies.Forget(texture); }
 
 private:

@@ -37,6 +37,9 @@ public:
     virtual void Present() = 0;
     // Drops the device copy of a texture (the texture is going away or changed).
     virtual void Forget(const Texture* texture) = 0;
+    // Makes the device copy of a texture ahead of its first draw, so a frame held back while
+    // its pictures arrive can spread that work over the frames it waits.
+    virtual void Prepare(const Texture* texture) { (void)texture; }
 };
 
 // The device of the running backend, or null (no drawing: unit tests).

@@ -1,5 +1,6 @@
 #include "engine/render/still_frames.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/core/scenes.h"
@@ -62,20 +63,34 @@ void StillFrames::Replay() {
     }
 }
 
-bool StillFrames::PrefetchPictures() {
+bool StillFrames::PrefetchPictures(bool spread) {
     bool ready = true;
+    size_t budget = kPreparePixelsPerFrame;
     const Texture* last = nullptr;
-    for (const Command& c : _pending.commands)
-        if (c.op == Op::Draw && c.texture && c.texture != last) {
-            last = c.texture;
-            ready = c.texture->Prefetch() && ready;
+    for (const Command& c : _pending.commands) {
+        const Texture* t = c.texture;
+        if (c.op != Op::Draw || !t || t == last) continue;
+        last = t;
+        if (!t->Prefetch()) {
+            ready = false;
+        } else if (spread && t->AwaitsDevice() &&
+                   std::find(_prepared.begin(), _prepared.end(), t) == _prepared.end()) {
+            const size_t pixels = static_cast<size_t>(t->Width()) * static_cast<size_t>(t->Height());
+            if (budget == 0) {
+                ready = false;
+                continue;
+            }
+            budget -= std::min(budget, pixels);
+            _target->Prepare(t);
+            _prepared.push_back(t);
         }
+    }
     return ready;
 }
 
 std::optional<Bitmap> StillFrames::ReadPixels() {
     // An accelerated target's back buffer holds nothing usable after a present: draw the frame.
-    if (_drawnUpTo == 0) PrefetchPictures();  // they decode side by side while Replay waits
+    if (_drawnUpTo == 0) PrefetchPictures(false);  // they decode side by side while Replay waits
     Replay();
     return _target->ReadPixels();
 }
@@ -93,8 +108,15 @@ void StillFrames::Present() {
     // the first present there is nothing to keep, and the frame waits for them. So does one
     // held back kMaxHeldFrames times: a loop running faster than the screen (off screen) must
     // not run on for seconds showing nothing new.
-    _lastHeld = !same && _drawnUpTo == 0 && !PrefetchPictures() && _presented > 0 && _heldFrames < kMaxHeldFrames;
+    // Decoded pictures reach the device a few each held frame, so the frame that shows them
+    // has no uploads left to do.
+    _lastHeld = false;
+    if (!same && _drawnUpTo == 0) {
+        const bool mayHold = _presented > 0 && _heldFrames < kMaxHeldFrames;
+        _lastHeld = !PrefetchPictures(mayHold) && mayHold;
+    }
     _heldFrames = _lastHeld ? _heldFrames + 1 : 0;
+    if (!_lastHeld) _prepared.clear();
     if (_lastHeld) {
         _lastPresented = false;
         _pending.Clear();
@@ -119,6 +141,7 @@ void StillFrames::Discard() {
 }
 
 void StillFrames::Forget(const Texture* texture) {
+    std::erase(_prepared, texture);
     // The pending frame may still name this texture: draw what is recorded while the texture
     // lives (the rest follows at present time). A later
     // texture at the same address must not pass for this one, so the shown frame is void.

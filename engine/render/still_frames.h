@@ -4,6 +4,7 @@
 // they are not the very commands of the picture already shown (a still menu, a finished puzzle),
 // so a scene at rest costs no rasterising and no presenting.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -62,7 +63,9 @@ private:
     };
     void Replay();
     // Starts decoding every picture of the pending frame not yet at hand; true when all are.
-    bool PrefetchPictures();
+    // With `spread`, decoded pictures also go to the device, a few each frame, and it is true
+    // only once all are there.
+    bool PrefetchPictures(bool spread);
 
     RenderDevice* _target;
     Frame _pending, _shown;
@@ -70,8 +73,11 @@ private:
     size_t _drawnUpTo = 0;  // commands of the pending frame already sent to the target
     bool _lastPresented = false;
     bool _lastHeld = false;
-    static constexpr int kMaxHeldFrames = 6;  // 100 ms at 60 frames a second
+    static constexpr int kMaxHeldFrames = 15;  // a quarter of a second at 60 frames a second
     int _heldFrames = 0;
+    // Pixels handed to the device in one held frame: a 2700x1280 background at most.
+    static constexpr size_t kPreparePixelsPerFrame = 4u << 20;
+    std::vector<const Texture*> _prepared;  // handed over while the frame was held
     uint64_t _scene = 1;  // Scenes::LoadCount() + 1 at the last present (0 means never drawn)
     uint64_t _presented = 0;
     std::vector<Vertex> _v;

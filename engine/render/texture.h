@@ -79,6 +79,8 @@ public:
     // True when the picture is at hand for drawing (decoded, or released to the device);
     // otherwise its decode starts on a worker (once) and GetImage takes the result.
     bool Prefetch() const;
+    // Decoded from a file and not yet handed to the device (which releases the pixels).
+    bool AwaitsDevice() const { return _decode && !_released; }
     const std::string& Name() const { return _name; }
     // Replaces the pixels (the device copy is refreshed on next use).
     void SetImage(Bitmap image);
