@@ -2,7 +2,6 @@
 // hooks and component types, and runs the frame loop in a window (or off screen).
 
 #include <SDL.h>
-#include <malloc.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -83,11 +82,6 @@ std::string Catalogue(const std::filesystem::path& resources) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Pictures are blocks of megabytes that come and go with every scene. glibc raises its
-    // mmap threshold each time such a block is freed, after which they come from the heap,
-    // which fragments and is not given back: a long session grew from 50 to over 90 MiB. A
-    // fixed threshold keeps them in mappings of their own, returned to the system when freed.
-    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     // Frames before this are start-up and the first scene, left out of the steady figures.
     constexpr uint64_t kStatsWarmup = 120;
     engine::FrameStats::Begin(kStatsWarmup);
