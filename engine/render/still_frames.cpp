@@ -102,14 +102,12 @@ void StillFrames::Present() {
         Texture::ReleaseIdle(scene, *this);
     }
     bool same = _drawnUpTo == 0 && _shownValid && _pending == _shown;
-    // The pictures a new frame needs decode side by side on workers. Until all are in, the
-    // screen keeps what it shows: a scene change shows the old scene a few frames longer
-    // rather than one frame lasting the whole decode, and nothing appears half drawn. Before
-    // the first present there is nothing to keep, and the frame waits for them. So does one
-    // held back kMaxHeldFrames times: a loop running faster than the screen (off screen) must
-    // not run on for seconds showing nothing new.
-    // Decoded pictures reach the device a few each held frame, so the frame that shows them
-    // has no uploads left to do.
+    // The pictures a new frame needs decode side by side on workers. Until all are in, and
+    // handed to the device a few each frame, the screen keeps what it shows: a scene change
+    // shows the old scene a few frames longer rather than one frame lasting the whole decode,
+    // and nothing appears half drawn. Before the first present there is nothing to keep, and
+    // the frame waits for them. So does one held back kMaxHeldFrames times: a loop running
+    // faster than the screen (off screen) must not run on for seconds showing nothing new.
     _lastHeld = false;
     if (!same && _drawnUpTo == 0) {
         const bool mayHold = _presented > 0 && _heldFrames < kMaxHeldFrames;

@@ -19,10 +19,11 @@
 namespace engine {
 
 namespace {
-// Every texture alive (main thread only), for ReleaseIdle.
+// Every texture alive (main thread only), for ReleaseIdle. Never destroyed: textures that
+// other statics hold (the resource store's cache) go after it at exit.
 std::unordered_set<const Texture*>& LiveTextures() {
-    static std::unordered_set<const Texture*> live;
-    return live;
+    static auto* live = new std::unordered_set<const Texture*>;
+    return *live;
 }
 }  // namespace
 
@@ -127,8 +128,10 @@ size_t DecodeQueue::Outstanding() {
 
 DecodeQueue& DecodeQueue::Shared() {
     // A few workers: pictures decode side by side, and the machine keeps cores for the game.
-    static DecodeQueue queue(static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 2u, 5u)) - 1);
-    return queue;
+    // Never destroyed, like LiveTextures: a texture going at exit may still cancel its decode.
+    static auto* queue =
+        new DecodeQueue(static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 2u, 5u)) - 1);
+    return *queue;
 }
 
 namespace {
