@@ -2,6 +2,7 @@
 // hooks and component types, and runs the frame loop in a window (or off screen).
 
 #include <SDL.h>
+#include <malloc.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -82,6 +83,10 @@ std::string Catalogue(const std::filesystem::path& resources) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // One malloc arena for every thread. Pictures decode on worker threads; in arenas of their
+    // own, a freed picture stays at the top of the worker's heap, which glibc never trims
+    // there: the menu held 10 MiB more, a long play 20 more. Set before any thread starts.
+    mallopt(M_ARENA_MAX, 1);
     // Frames before this are start-up and the first scene, left out of the steady figures.
     constexpr uint64_t kStatsWarmup = 120;
     engine::FrameStats::Begin(kStatsWarmup);
