@@ -1,6 +1,7 @@
 # Runs the program headless, a scripted child playing on an install three days old, first
 # with the desktop form of the ad networks (house ads only), then with a scenario in which
 # AdMob fills; checks what the log says the child met.
+include(${CMAKE_CURRENT_LIST_DIR}/run_checked.cmake)
 foreach(form desktop scenario)
   set(dir ${WORK}/${form})
   file(REMOVE_RECURSE ${dir})
@@ -13,22 +14,8 @@ foreach(form desktop scenario)
   if(form STREQUAL "scenario")
     set(extra --ads-scenario ${SCENARIO})
   endif()
-  execute_process(
-    COMMAND ${PROGRAM} --headless --autoplay --seed 3 --size 640x360 --frames 6500 --no-external --log-level info
-            --data-dir ${dir}/data --screenshots ${dir}/shots ${extra}
-    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  set(all "${out}${err}")
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "${form}: the program exited with ${rc}\n${all}")
-  endif()
-  string(FIND "${all}" "stopped cleanly" clean)
-  if(clean EQUAL -1)
-    message(FATAL_ERROR "${form}: the program did not report a clean stop\n${all}")
-  endif()
-  string(REGEX MATCHALL "\\[error\\][^\n]*" errors "${all}")
-  if(errors)
-    message(FATAL_ERROR "${form}: the program logged errors:\n${errors}")
-  endif()
+  run_checked("${form}: " all --headless --autoplay --seed 3 --size 640x360 --frames 6500 --no-external
+              --log-level info --data-dir ${dir}/data --screenshots ${dir}/shots ${extra})
   if(form STREQUAL "desktop")
     set(want "Autoplay: closed the house interstitial")
     set(never "Autoplay: closed the network's interstitial")

@@ -1,33 +1,21 @@
 # Runs the program headless, a scripted child playing, and checks what it leaves behind.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/shots ${WORK}/data)
-execute_process(
-  COMMAND ${PROGRAM} --headless --autoplay --seed 3 --size 640x360 --frames 16000 --no-external --log-level info
-          --data-dir ${WORK}/data --screenshots ${WORK}/shots
-  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "the program exited with ${rc}\n${out}\n${err}")
-endif()
-string(FIND "${out}${err}" "stopped cleanly" clean)
-if(clean EQUAL -1)
-  message(FATAL_ERROR "the program did not report a clean stop\n${out}\n${err}")
-endif()
-string(REGEX MATCHALL "\\[error\\][^\n]*" errors "${out}${err}")
-if(errors)
-  message(FATAL_ERROR "the program logged errors:\n${errors}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/run_checked.cmake)
+run_checked("" all --headless --autoplay --seed 3 --size 640x360 --frames 16000 --no-external --log-level info
+            --data-dir ${WORK}/data --screenshots ${WORK}/shots)
 # Eight items of two packs, the fifth with its prize.
-string(REGEX MATCHALL "Autoplay: item finished" finished "${out}${err}")
+string(REGEX MATCHALL "Autoplay: item finished" finished "${all}")
 list(LENGTH finished count)
 if(count LESS 8)
   message(FATAL_ERROR "the scripted child finished only ${count} items")
 endif()
 # The prize unwrapped, the garage visited and a car brought forward.
-string(FIND "${out}${err}" "Autoplay: a car in close-up" closeUp)
+string(FIND "${all}" "Autoplay: a car in close-up" closeUp)
 if(closeUp EQUAL -1)
   message(FATAL_ERROR "the scripted child never brought a car forward in the garage")
 endif()
-string(REGEX MATCHALL "Scene 'PacksScene' loaded" menus "${out}${err}")
+string(REGEX MATCHALL "Scene 'PacksScene' loaded" menus "${all}")
 list(LENGTH menus visits)
 if(visits LESS 2)
   message(FATAL_ERROR "the scripted child never came back to the pack menu for a second pack")

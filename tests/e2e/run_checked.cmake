@@ -1,0 +1,18 @@
+# run_checked(LABEL OUT ARGS...): runs the program with ARGS and fails unless it exits with 0,
+# says it stopped cleanly and logs no error; OUT gets everything it printed.
+function(run_checked label out)
+  execute_process(COMMAND ${PROGRAM} ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE o ERROR_VARIABLE e)
+  set(all "${o}${e}")
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${label}the program exited with ${rc}\n${all}")
+  endif()
+  string(FIND "${all}" "stopped cleanly" clean)
+  if(clean EQUAL -1)
+    message(FATAL_ERROR "${label}the program did not report a clean stop\n${all}")
+  endif()
+  string(REGEX MATCHALL "\\[error\\][^\n]*" errors "${all}")
+  if(errors)
+    message(FATAL_ERROR "${label}the program logged errors:\n${errors}")
+  endif()
+  set(${out} "${all}" PARENT_SCOPE)
+endfunction()
