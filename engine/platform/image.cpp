@@ -14,6 +14,12 @@ namespace {
 void EnsureImageLib() {
     static bool done = [] {
         IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+        // SDL shares one pixel-format record per format among all surfaces and frees it with
+        // the last of them. Pictures decode on several threads at once, so the formats the
+        // decoder meets are held for good: no thread frees a record another is taking up.
+        for (Uint32 f : {SDL_PIXELFORMAT_ABGR8888, SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_RGB24,
+                         SDL_PIXELFORMAT_BGR24, SDL_PIXELFORMAT_RGB888})
+            SDL_AllocFormat(f);
         return true;
     }();
     (void)done;
