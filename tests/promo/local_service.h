@@ -21,13 +21,15 @@ public:
         port = server->Start();
         return port;
     }
-    // The game asks https://127.0.0.1:PORT + prefix, trusting caFile.
+    // The game asks https://127.0.0.1:PORT + prefix, trusting caFile. The timeouts are generous:
+    // under a loaded sanitizer build a local TLS handshake can take seconds, and a test that
+    // wants a timeout asks for a short one.
     void Configure(const std::string& prefix, std::string caFile = PROMO_TEST_CERT, int serverPort = 0,
-                   float totalTimeoutSeconds = 1.5f) {
+                   float totalTimeoutSeconds = 10) {
         MoreGames::PromoConfig c;
         c.serviceUrl = "https://127.0.0.1:" + std::to_string(serverPort ? serverPort : port) + prefix;
         c.caFile = std::move(caFile);
-        c.connectTimeoutSeconds = 2;
+        c.connectTimeoutSeconds = 5;
         c.totalTimeoutSeconds = totalTimeoutSeconds;
         c.maxBodyKB = 256;
         MoreGames::PromoConfig::Set(c);

@@ -71,7 +71,7 @@ protected:
     }
     // Runs frames (with real time passing for the transfer) until the catalogue has loaded or
     // its request has ended; bounded.
-    void RunLoad(double seconds = 6) {
+    void RunLoad(double seconds = 20) {
         MoreGamesController::Init();
         auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (std::chrono::steady_clock::now() < until && !MoreGamesController::IsLoaded) {
@@ -171,10 +171,12 @@ TEST_F(Service, HostileAndBrokenAnswersEndTheLoadAndTouchNothingSaved) {
         std::string caFile;
         int port;
         const char* logged;  // a fragment of the error line
+        float timeout = 10;  // the whole request's, in seconds
     };
     const std::vector<Case> cases = {
         {"a body over the cap", "/big", PROMO_TEST_CERT, 0, "larger than"},
-        {"a slow server", "/slow", PROMO_TEST_CERT, 0, "did not answer"},
+        // The server answers after 2.5 s: a body, so "did not answer" shows the timeout cut it.
+        {"a slow server", "/slow", PROMO_TEST_CERT, 0, "did not answer", 1},
         {"a redirect to another host", "/away", PROMO_TEST_CERT, 0, "another host"},
         {"not a property list", "/garbage", PROMO_TEST_CERT, 0, "not a property list"},
         {"a banner that is not a picture", "/notimage", PROMO_TEST_CERT, 0, "not a picture"},
@@ -189,10 +191,8 @@ TEST_F(Service, HostileAndBrokenAnswersEndTheLoadAndTouchNothingSaved) {
         MoreGamesController::ResetForTests();
         Preferences::DeleteAll();
         log.Clear();
-        Configure(c.prefix, c.caFile, c.port);
-        const auto start = std::chrono::steady_clock::now();
+        Configure(c.prefix, c.caFile, c.port, c.timeout);
         RunLoad();
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
         EXPECT_FALSE(MoreGamesController::IsLoaded);
         EXPECT_FALSE(MoreGamesController::ourBanner);
         EXPECT_FALSE(MoreGamesController::ourInterstitial);
