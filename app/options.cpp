@@ -40,7 +40,7 @@ std::optional<std::string> MatchKey(const std::vector<std::string>& keys, const 
 std::string Usage() {
     return "usage: constructor [flags]\n"
            "  --headless            draw off screen (no window, no display needed)\n"
-           "  --autoplay            a scripted child plays the game\n"
+           "  --autoplay            a scripted child plays the game (never opens a browser)\n"
            "  --frames N            stop after N frames\n"
            "  --seed N              seed the random source\n"
            "  --screenshots DIR     write a PNG per settled scene and on demand\n"
@@ -79,7 +79,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         if (a == "--headless") {
             o.headless = true;
         } else if (a == "--autoplay") {
+            // A scripted child taps the house ads too: it must not open browser windows on the
+            // desktop of whoever watches it.
             o.autoplay = true;
+            o.noExternal = true;
         } else if (a == "--fullscreen") {
             o.fullscreen = true;
         } else if (a == "--stats") {

@@ -29,6 +29,9 @@ TEST(Options, FlagsSetTheirFields) {
     EXPECT_EQ(o->width, 1024);
     EXPECT_EQ(o->height, 768);
     EXPECT_EQ(o->promoUrl, "https://127.0.0.1:8443");
+    auto played = app::ParseOptions({"--autoplay"}, error);
+    ASSERT_TRUE(played) << error;
+    EXPECT_TRUE(played->noExternal) << "the scripted child never opens a browser";
     auto defaults = app::ParseOptions({}, error);
     ASSERT_TRUE(defaults);
     EXPECT_FALSE(defaults->headless);
