@@ -24,6 +24,7 @@
 #include "engine/render/render_device.h"
 #include "engine/render/screen.h"
 #include "engine/render/screenshots.h"
+#include "engine/render/soft_blit.h"
 #include "engine/render/still_frames.h"
 #include "engine/render/texture.h"
 #include "engine/ui/canvas.h"
@@ -129,8 +130,9 @@ constexpr size_t kTrimAfterBytes = 8u << 20;
 class SdlDevice final : public RenderDevice {
 public:
     // `target` is the pixel format of what the software renderer draws into.
-    SdlDevice(SDL_Renderer* r, bool software, Uint32 target)
-        : _r(r), _clipOffscreen(software),
+    // `window` or `surface` is what the software renderer draws into (for pixels written directly).
+    SdlDevice(SDL_Renderer* r, bool software, Uint32 target, SDL_Window* window, SDL_Surface* surface)
+        : _r(r), _clipOffscreen(software), _window(window), _surface(surface),
           _opaqueFormat(target == SDL_PIXELFORMAT_RGB888 ? target : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888)),
           _copies([](void* h) { SDL_DestroyTexture(static_cast<SDL_Texture*>(h)); }, kMinCopyBudget,
                   kCopyIdleFrames) {}
@@ -210,12 +212,14 @@ public:
     void SetClip(std::optional<Rect> rect) override {
         _clipped = rect.has_value();
         if (!rect) {
+            _clip = {};
             SDL_RenderSetClipRect(_r, nullptr);
             return;
         }
         SDL_Rect c{static_cast<int>(std::floor(rect->x)), static_cast<int>(std::floor(rect->y)),
                    static_cast<int>(std::ceil(rect->width)), static_cast<int>(std::ceil(rect->height))};
         if (c.w <= 0 || c.h <= 0) c = {0, 0, 0, 0};
+        _clip = c;
         SDL_RenderSetClipRect(_r, &c);
     }
 
@@ -267,10 +271,9 @@ private:
         float x0, x1, y0, y1;  // left, right, top, bottom
         float u0, u1, v0, v1;  // at the left, right, top, bottom edge
     };
-    // Whether four vertices and six indices make one upright, evenly coloured rectangle whose
-    // picture is not turned: two triangles that share a diagonal, corners in any order.
-    static bool UprightQuad(const Vertex* p, const int* i, int base, Upright& out) {
-        int use[4] = {0, 0, 0, 0};
+    // Whether six indices make two triangles over the four corners from `base` that share a
+    // diagonal: two corners used twice, two once (`use` counts them).
+    static bool SharedDiagonal(const int* i, int base, int use[4]) {
         for (int k = 0; k < 6; ++k) {
             if (i[k] < base || i[k] > base + 3) return false;
             ++use[i[k] - base];
@@ -284,6 +287,14 @@ private:
         if (twice != 2 || i[0] == i[1] || i[1] == i[2] || i[0] == i[2] || i[3] == i[4] || i[4] == i[5] ||
             i[3] == i[5])
             return false;
+        return true;
+    }
+
+    // Whether four vertices and six indices make one upright, evenly coloured rectangle whose
+    // picture is not turned: two triangles that share a diagonal, corners in any order.
+    static bool UprightQuad(const Vertex* p, const int* i, int base, Upright& out) {
+        int use[4] = {0, 0, 0, 0};
+        if (!SharedDiagonal(i, base, use)) return false;
         float xa = p[0].x, ya = p[0].y, xb = xa, yb = ya;
         for (int k = 1; k < 4; ++k) {
             if (p[k].x != xa) xb = p[k].x;
@@ -325,6 +336,77 @@ private:
         return true;
     }
 
+    // The corners of a picture's rectangle wherever they went on screen: at (u0, v0), (u1, v0)
+    // and (u0, v1) of the texture.
+    struct Turned {
+        Vertex a, b, d;
+    };
+    // Whether four vertices and six indices make one evenly coloured picture rectangle turned,
+    // scaled or mirrored as a whole: its corners on screen make a parallelogram.
+    static bool TurnedQuad(const Vertex* p, const int* i, int base, Turned& out) {
+        int use[4] = {0, 0, 0, 0};
+        if (!SharedDiagonal(i, base, use)) return false;
+        float ua = p[0].u, va = p[0].v, ub = ua, vb = va;
+        for (int k = 1; k < 4; ++k) {
+            if (p[k].u != ua) ub = p[k].u;
+            if (p[k].v != va) vb = p[k].v;
+        }
+        if (ub == ua || vb == va) return false;
+        int at[4] = {-1, -1, -1, -1};  // by corner of the picture: (ua, va), (ub, va), (ua, vb), (ub, vb)
+        for (int k = 0; k < 4; ++k) {
+            if (!(p[k].color == p[0].color)) return false;
+            if ((p[k].u != ua && p[k].u != ub) || (p[k].v != va && p[k].v != vb)) return false;
+            int& slot = at[(p[k].u == ub ? 1 : 0) + (p[k].v == vb ? 2 : 0)];
+            if (slot >= 0) return false;
+            slot = k;
+        }
+        // The diagonal the triangles share joins opposite corners of the picture.
+        int once[2], n = 0;
+        for (int k = 0; k < 4; ++k)
+            if (use[k] == 1) once[n++] = k;
+        if (p[once[0]].u == p[once[1]].u || p[once[0]].v == p[once[1]].v) return false;
+        const Vertex &a = p[at[0]], &b = p[at[1]], &d = p[at[2]], &c = p[at[3]];
+        // A bent picture (corners not a parallelogram) is left to the triangles.
+        constexpr float kSlack = 0.05f;
+        if (std::abs(b.x + d.x - a.x - c.x) > kSlack || std::abs(b.y + d.y - a.y - c.y) > kSlack) return false;
+        out = {a, b, d};
+        return true;
+    }
+
+    // The pixels the software renderer draws into, when the device can write them itself.
+    SDL_Surface* DirectSurface() {
+        SDL_Surface* s = _surface ? _surface : _window ? SDL_GetWindowSurface(_window) : nullptr;
+        if (!s || SDL_MUSTLOCK(s) || !s->pixels || s->format->BytesPerPixel != 4 ||
+            (s->format->format != SDL_PIXELFORMAT_ARGB8888 && s->format->format != SDL_PIXELFORMAT_RGB888) ||
+            s->w != Width() || s->h != Height())
+            return nullptr;
+        return s;
+    }
+    // The screen's pixels made current (everything queued before is drawn), cut to the clip.
+    softblit::Target Direct(SDL_Surface* s) {
+        FlushClear();
+        SDL_RenderFlush(_r);
+        softblit::Target t{static_cast<uint8_t*>(s->pixels), s->pitch, s->w, s->h, {0, 0, s->w, s->h}};
+        if (_clipped) {
+            SDL_Rect whole{0, 0, s->w, s->h}, cut{};
+            if (!SDL_IntersectRect(&_clip, &whole, &cut)) cut = {0, 0, 0, 0};
+            t.clip = {cut.x, cut.y, cut.w, cut.h};
+        }
+        return t;
+    }
+    // Reads a streaming texture's pixels for the length of `use`.
+    template <class F>
+    static bool WithPixels(SDL_Texture* tex, F&& use) {
+        int w = 0, h = 0;
+        void* px = nullptr;
+        int pitch = 0;
+        if (SDL_QueryTexture(tex, nullptr, nullptr, &w, &h) != 0 || SDL_LockTexture(tex, nullptr, &px, &pitch) != 0)
+            return false;
+        use(softblit::Source{static_cast<const uint8_t*>(px), pitch, w, h});
+        SDL_UnlockTexture(tex);
+        return true;
+    }
+
     // The software renderer rasterises triangles slowly but blits rectangles fast: a batch made
     // only of upright, evenly coloured quads (most sprites, images and glyphs) goes as blits.
     // A quad drawn at another size than its source, or mirrored, is blitted 1:1 from a copy
@@ -334,8 +416,18 @@ private:
         size_t quads = v.size() / 4;
         if (v.size() % 4 != 0 || idx.size() != quads * 6) return false;
         _upright.resize(quads);
-        for (size_t q = 0; q < quads; ++q)
-            if (!UprightQuad(&v[q * 4], &idx[q * 6], static_cast<int>(q * 4), _upright[q])) return false;
+        _turned.resize(quads);
+        _isTurned.assign(quads, 0);
+        bool anyTurned = false;
+        for (size_t q = 0; q < quads; ++q) {
+            if (UprightQuad(&v[q * 4], &idx[q * 6], static_cast<int>(q * 4), _upright[q])) continue;
+            if (!TurnedQuad(&v[q * 4], &idx[q * 6], static_cast<int>(q * 4), _turned[q])) return false;
+            _isTurned[q] = 1;
+            anyTurned = true;
+        }
+        // Pictures turned by an angle are drawn into the screen's pixels by the device itself.
+        SDL_Surface* direct = DirectSurface();
+        if (anyTurned && !direct) return false;
         const SDL_BlendMode mode = blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
         const unsigned version = texture->version;
         SDL_Texture* tex = nullptr;  // the source, uploaded when a quad needs it
@@ -343,6 +435,24 @@ private:
         const SDL_Rect screen{0, 0, Width(), Height()};
         for (size_t q = 0; q < quads; ++q) {
             const Vertex* p = &v[q * 4];
+            if (_isTurned[q]) {
+                if (!tex) {
+                    tex = Upload(texture);
+                    if (!tex) return true;
+                    SDL_SetTextureBlendMode(tex, mode);
+                }
+                const Turned& k = _turned[q];
+                const SDL_Color c = ToSdl(k.a.color);
+                const softblit::Target target = Direct(direct);
+                WithPixels(tex, [&](const softblit::Source& pixels) {
+                    const float sw = static_cast<float>(pixels.width), sh = static_cast<float>(pixels.height);
+                    softblit::Turned t{k.a.x,          k.a.y,          k.b.x - k.a.x,  k.b.y - k.a.y,
+                                       k.d.x - k.a.x,  k.d.y - k.a.y,  k.a.u * sw,     k.a.v * sh,
+                                       k.b.u * sw,     k.d.v * sh};
+                    softblit::BlitTurned(pixels, t, target, {c.r, c.g, c.b, c.a, mode == SDL_BLENDMODE_ADD});
+                });
+                continue;
+            }
             auto [x0, x1, y0, y1, u0, u1, v0, v1] = _upright[q];
             bool fx = false, fy = false;
             if (u1 < u0) {
@@ -381,6 +491,16 @@ private:
                         _pendingClear.reset();
                     else
                         FlushClear();
+                    // SDL's blending loops take a pixel at a time (its generic one when tinted or
+                    // faded); the device's own takes four.
+                    if (!plain && direct) {
+                        const softblit::Target target = Direct(direct);
+                        if (WithPixels(ct, [&](const softblit::Source& pixels) {
+                                softblit::Blit(pixels, {0, 0, shown.w, shown.h}, target, shown.x, shown.y,
+                                               {c.r, c.g, c.b, c.a, mode == SDL_BLENDMODE_ADD});
+                            }))
+                            continue;
+                    }
                     SDL_SetTextureBlendMode(ct, plain ? SDL_BLENDMODE_NONE : mode);
                     SDL_SetTextureColorMod(ct, c.r, c.g, c.b);
                     SDL_SetTextureAlphaMod(ct, c.a);
@@ -445,7 +565,8 @@ private:
             // An opaque copy takes the target's own pixel order (the same bytes, the alpha byte
             // unused), so drawing it is a plain copy of rows.
             Uint32 format = opaque ? _opaqueFormat : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888);
-            out = SDL_CreateTexture(_r, format, SDL_TEXTUREACCESS_STATIC, k.vw, k.vh);
+            // Streaming, so the device can read it to blend it itself.
+            out = SDL_CreateTexture(_r, format, SDL_TEXTUREACCESS_STREAMING, k.vw, k.vh);
             ok = out && SDL_UpdateTexture(out, nullptr, window, pitch) == 0;
         }
         if (whole) SDL_FreeSurface(whole);
@@ -500,13 +621,18 @@ private:
 
     SDL_Renderer* _r;
     bool _clipOffscreen;
+    SDL_Window* _window;
+    SDL_Surface* _surface;
     bool _clipped = false;
+    SDL_Rect _clip{};  // while _clipped
     std::optional<SDL_Color> _pendingClear;
     Uint32 _opaqueFormat;
     DrawnCopies _copies;
     size_t _freedSinceTrim = 0;
     std::vector<SDL_Vertex> _verts;
     std::vector<Upright> _upright;
+    std::vector<Turned> _turned;
+    std::vector<uint8_t> _isTurned;
     std::vector<Vertex> _clipVerts;
     std::vector<int> _clipIdx;
     std::vector<Vertex> _splitVerts;
@@ -570,7 +696,7 @@ void InstallDevice(SDL_Renderer* r, bool software) {
                               : b.window ? SDL_GetWindowPixelFormat(b.window) : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888);
     SetCurrentDevice(nullptr);
     b.still.reset();
-    b.device = std::make_unique<SdlDevice>(r, software, target);
+    b.device = std::make_unique<SdlDevice>(r, software, target, b.surface ? nullptr : b.window, b.surface);
     b.still = std::make_unique<StillFrames>(b.device.get());
     SetCurrentDevice(b.still.get());
 }

@@ -1,0 +1,52 @@
+#pragma once
+// Pixel loops the software device runs itself instead of SDL's renderer where SDL is slow: a
+// picture turned by any angle (SDL fills it as two triangles at some 20 ns a pixel) and a
+// picture drawn 1:1 with a tint or a fade (SDL then takes its generic blitter). They write
+// straight into the screen's pixels, so the caller must have flushed the renderer's queue first.
+//
+// Pixels are 32-bit words, blue in the low byte and alpha (or nothing) in the top one: SDL's
+// ARGB8888 (off screen) and RGB888 (an X window). Blending is the renderer's own: a source pixel
+// is tinted, its alpha faded, then laid over (or added to) what is there.
+
+#include <cstdint>
+
+namespace engine::softblit {
+
+struct Rect {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+struct Target {
+    uint8_t* pixels = nullptr;
+    int pitch = 0;  // bytes a row
+    int width = 0, height = 0;
+    Rect clip;  // nothing outside it is written (already within the target)
+};
+
+struct Source {
+    const uint8_t* pixels = nullptr;  // ARGB8888
+    int pitch = 0;
+    int width = 0, height = 0;
+};
+
+struct Paint {
+    uint8_t r = 255, g = 255, b = 255, a = 255;  // tint and opacity
+    bool additive = false;
+};
+
+// The source's `from` rectangle laid 1:1 with its top-left corner at (x, y).
+void Blit(const Source& src, Rect from, const Target& dst, int x, int y, Paint paint);
+
+// A rectangle of the source laid over a parallelogram of the screen: the texel corner
+// (u0, v0) of the source goes to `origin`, (u1, v0) to origin + alongU and (u0, v1) to
+// origin + alongV (texel units; u1 < u0 or v1 < v0 mirror). Each screen pixel whose centre lies
+// inside takes the nearest texel, never one outside the rectangle.
+struct Turned {
+    float originX = 0, originY = 0;
+    float alongUX = 0, alongUY = 0;
+    float alongVX = 0, alongVY = 0;
+    float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+};
+void BlitTurned(const Source& src, const Turned& quad, const Target& dst, Paint paint);
+
+}  // namespace engine::softblit
