@@ -1,5 +1,7 @@
 #include <array>
+#include <cmath>
 #include <filesystem>
+#include <optional>
 
 #include <SDL.h>
 
@@ -7,7 +9,9 @@
 #include "engine/platform/image.h"
 #include "engine/platform/services.h"
 #include "engine/platform/toast.h"
+#include "engine/render/render_device.h"
 #include "engine/render/screenshots.h"
+#include "engine/render/texture.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "render_fixture.h"
@@ -356,6 +360,74 @@ TEST_F(Headless, AQuadShowsItsPictureWhateverOrderItsCornersComeIn) {
         EXPECT_THAT(got[1], IsRgb(k.topRight.r, k.topRight.g, k.topRight.b));
         EXPECT_THAT(got[2], IsRgb(k.bottomLeft.r, k.bottomLeft.g, k.bottomLeft.b));
         EXPECT_THAT(got[3], IsRgb(k.bottomRight.r, k.bottomRight.g, k.bottomRight.b));
+    }
+}
+
+// A picture turned by an angle is drawn by the device's own loop; the same quad with one corner a
+// shade off in colour still goes to SDL's triangle filler, which is what it must look like. The
+// picture is smooth (a one-texel difference in sampling stays small) with a clear top row and a
+// half-clear right column, so only the edges may differ by much.
+TEST_F(Headless, APictureTurnedByAnyAngleLooksAsTheTriangleFillerDrawsIt) {
+    struct Case {
+        const char* name;
+        float cx, cy, w, h, degrees;
+        bool mirrored;
+        Color tint;
+        BlendMode blend;
+        std::optional<Rect> clip;
+    };
+    const Color white{1, 1, 1, 1};
+    const auto alpha = BlendMode::Alpha;
+    const std::optional<Rect> whole;
+    const Case cases[] = {
+        {"turned a little", 160, 100, 80, 60, 10, false, white, alpha, whole},
+        {"turned a third", 160, 100, 80, 60, 120, false, white, alpha, whole},
+        {"turned back and enlarged", 150, 90, 170, 130, -33, false, white, alpha, whole},
+        {"shrunk and upside down", 161, 99, 25, 19, 200, false, white, alpha, whole},
+        {"mirrored", 160, 100, 80, 60, 45, true, white, alpha, whole},
+        {"tinted and faded", 160, 100, 80, 60, 75, false, {1, 0.6f, 0.3f, 0.5f}, alpha, whole},
+        {"added", 160, 100, 80, 60, 300, false, {1, 1, 1, 0.8f}, BlendMode::Additive, whole},
+        {"cut by the screen's edge", 12, 190, 120, 90, 25, false, white, alpha, whole},
+        {"cut by a clip", 160, 100, 80, 60, 62, false, white, alpha, Rect{150, 70, 40, 100}},
+    };
+    const int pw = 40, ph = 30;
+    auto texture = std::make_shared<Texture>(Painted(pw, ph, [&](int x, int y) {
+        return std::array<int, 4>{x * 255 / (pw - 1), y * 255 / (ph - 1), 200, 255 - x * 155 / (pw - 1)};
+    }), "smooth");
+    RenderDevice* device = SdlBackend::Device();
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const float a = k.degrees * 3.14159265f / 180, c = std::cos(a), s = std::sin(a);
+        auto corner = [&](float dx, float dy, float u, float v) {
+            return Vertex{k.cx + dx * c - dy * s, k.cy + dx * s + dy * c, k.mirrored ? 1 - u : u, v, k.tint};
+        };
+        const float hw = k.w / 2, hh = k.h / 2;
+        std::vector<Vertex> quad = {corner(-hw, hh, 0, 1), corner(-hw, -hh, 0, 0), corner(hw, -hh, 1, 0),
+                                    corner(hw, hh, 1, 1)};
+        const std::vector<int> indices = {0, 1, 2, 0, 2, 3};
+        auto draw = [&](const std::vector<Vertex>& v) {
+            device->Clear({0.2f, 0.3f, 0.4f, 1});
+            if (k.clip) device->SetClip(k.clip);
+            device->DrawTriangles(texture.get(), v, indices, k.blend);
+            device->SetClip(std::nullopt);
+            auto img = device->ReadPixels();
+            device->Present();
+            return img;
+        };
+        auto own = draw(quad);
+        quad[0].color.r -= 1.0f / 255;
+        auto triangles = draw(quad);
+        ASSERT_TRUE(own && triangles);
+        int off = 0, touched = 0;
+        for (size_t i = 0; i < own->rgba.size(); i += 4) {
+            int most = 0;
+            for (int ch = 0; ch < 3; ++ch) most = std::max(most, std::abs(own->rgba[i + ch] - triangles->rgba[i + ch]));
+            off += most > 40;
+            touched += own->rgba[i] != 51 || own->rgba[i + 1] != 76 || own->rgba[i + 2] != 102;
+        }
+        // Only a band along the edges may differ: SDL snaps corners to whole pixels.
+        EXPECT_LE(off, static_cast<int>((k.w + k.h) * 1.5f)) << "of " << touched;
+        EXPECT_GT(touched, 100);
     }
 }
 
