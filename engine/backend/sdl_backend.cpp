@@ -595,8 +595,9 @@ private:
             void* px = nullptr;
             int pitch = 0;
             if (tex && SDL_LockTexture(tex, nullptr, &px, &pitch) == 0) {
-                SDL_ConvertPixels(img.width, img.height, SDL_PIXELFORMAT_ABGR8888, img.rgba.data(), img.width * 4,
-                                  SDL_PIXELFORMAT_ARGB8888, px, pitch);
+                // SDL's own conversion takes some 3 ns a pixel: 10 ms for a 2700x1280 background.
+                softblit::FromRgba(img.rgba.data(), img.width * 4, static_cast<uint8_t*>(px), pitch, img.width,
+                                   img.height);
                 SDL_UnlockTexture(tex);
             } else if (tex) {
                 SDL_DestroyTexture(tex);

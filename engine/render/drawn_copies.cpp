@@ -82,6 +82,10 @@ const DrawnCopies::Copy* DrawnCopies::Find(const Texture* t, unsigned version, c
 
 bool DrawnCopies::Wanted(const Texture* t, unsigned version, const Key& key) {
     Entry& e = At(t, version);
+    // The first size a picture is drawn at is copied at once: a new scene's pictures are then
+    // scaled once, not by the renderer in their first frame and again for their copies in the
+    // next. A zoom costs one copy at most, which goes once idle.
+    if (e.copies.empty() && e.seen.empty()) return true;
     for (auto& [k, when] : e.seen)
         if (k == key) {
             if (when + 1 >= _frame) return true;

@@ -4,8 +4,9 @@
 // sprite that keeps its size then costs a plain 1:1 copy a frame instead of a fresh scaling.
 //
 // The handles are the device's own; this class only decides when to make, keep and drop them:
-// - a copy is made once a size is asked for a second time in this or the last drawn frame, so
-//   a picture whose size changes every frame (a zoom) is not copied at each step;
+// - the first size a picture is drawn at is copied at once (a new scene's pictures are scaled
+//   once, not twice); another is copied once it is asked for a second time in this or the last
+//   drawn frame, so a picture whose size changes every frame (a zoom) is not copied at each step;
 // - a copy unused for `idleFrames` drawn frames goes, and beyond `budgetBytes` the copies used
 //   longest ago go first;
 // - a source that has gone unused for `idleFrames` while copies of it are drawn goes too (a

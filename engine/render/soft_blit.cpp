@@ -259,4 +259,27 @@ void BlitTurned(const Source& src, const Turned& q, const Target& dst, Paint pai
     Dispatch<RunTurned>(paint, src, s, dst);
 }
 
+void FromRgba(const uint8_t* rgba, int rgbaPitch, uint8_t* argb, int argbPitch, int width, int height) {
+    for (int y = 0; y < height; ++y) {
+        const auto* s = reinterpret_cast<const uint32_t*>(rgba + static_cast<size_t>(y) * rgbaPitch);
+        auto* d = reinterpret_cast<uint32_t*>(argb + static_cast<size_t>(y) * argbPitch);
+        int x = 0;
+#if defined(__SSE2__)
+        // Red and blue change places; green and alpha stay.
+        const __m128i keep = _mm_set1_epi32(static_cast<int>(0xff00ff00u)), low = _mm_set1_epi32(0xff);
+        for (; x + 4 <= width; x += 4) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+            const __m128i out = _mm_or_si128(_mm_and_si128(v, keep),
+                                             _mm_or_si128(_mm_and_si128(_mm_srli_epi32(v, 16), low),
+                                                          _mm_slli_epi32(_mm_and_si128(v, low), 16)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), out);
+        }
+#endif
+        for (; x < width; ++x) {
+            const uint32_t v = s[x];
+            d[x] = (v & 0xff00ff00u) | ((v >> 16) & 0xff) | ((v & 0xff) << 16);
+        }
+    }
+}
+
 }  // namespace engine::softblit

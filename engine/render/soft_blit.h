@@ -49,4 +49,7 @@ struct Turned {
 };
 void BlitTurned(const Source& src, const Turned& quad, const Target& dst, Paint paint);
 
+// Rows of RGBA bytes (a decoded picture) turned into the renderer's ARGB8888 words.
+void FromRgba(const uint8_t* rgba, int rgbaPitch, uint8_t* argb, int argbPitch, int width, int height);
+
 }  // namespace engine::softblit

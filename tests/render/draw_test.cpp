@@ -257,6 +257,11 @@ TEST_F(Headless, APictureDrawnFromItsCopyAtDrawnSizeLooksAsWhenScaledAfresh) {
         r->flipX = c.flipX;
         r->flipY = c.flipY;
         r->color = c.tint;
+        // Shown at another size first: a picture's first size is copied at once, a later one
+        // is scaled afresh on its first frame.
+        o->GetTransform().SetLocalScale({1.5f, 1.5f, 1});
+        runner.Frame();
+        o->GetTransform().SetLocalScale({1, 1, 1});
         runner.Frame();
         auto first = SdlBackend::Device()->ReadPixels();
         mark->GetTransform().SetLocalPosition({1.5f, 0.85f, 0});

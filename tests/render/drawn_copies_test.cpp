@@ -32,9 +32,11 @@ protected:
 };
 
 TEST_F(DrawnCopiesTest, ACopyIsMadeOnceASizeRepeatsAndIsFoundAfterwards) {
+    EXPECT_TRUE(copies.Wanted(&a, 0, Size(30, 30)));  // a picture's first size: copied at once
+    copies.Add(&a, 0, Size(30, 30), {H(9), 900, true});
     auto k = Size(40, 40);
     EXPECT_EQ(copies.Find(&a, 0, k), nullptr);
-    EXPECT_FALSE(copies.Wanted(&a, 0, k));  // first sight: drawn as it comes
+    EXPECT_FALSE(copies.Wanted(&a, 0, k));  // another size's first sight: drawn as it comes
     copies.EndFrame();
     EXPECT_TRUE(copies.Wanted(&a, 0, k));  // the next frame asks again
     copies.Add(&a, 0, k, {H(1), 1600, true});
@@ -51,12 +53,15 @@ TEST_F(DrawnCopiesTest, ACopyIsMadeOnceASizeRepeatsAndIsFoundAfterwards) {
     EXPECT_EQ(copies.Find(&a, 0, mirrored), nullptr);
     EXPECT_EQ(copies.Find(&a, 0, cut), nullptr);
     EXPECT_EQ(copies.Find(&b, 0, k), nullptr);
-    EXPECT_EQ(copies.CopyBytes(), 1600u);
+    EXPECT_EQ(copies.CopyBytes(), 2500u);
 }
 
 TEST_F(DrawnCopiesTest, ASizeThatChangesEveryFrameIsNeverCopied) {
+    EXPECT_TRUE(copies.Wanted(&a, 0, Size(9, 9)));  // only its very first size
+    copies.Add(&a, 0, Size(9, 9), {H(9), 81, false});
     for (int w = 10; w < 30; ++w) {
         EXPECT_FALSE(copies.Wanted(&a, 0, Size(w, w)));
+        ASSERT_NE(copies.Find(&a, 0, Size(9, 9)), nullptr);  // a sprite of the picture that keeps its size
         copies.EndFrame();
     }
     // Seen again only after a pause: still a first sight.
