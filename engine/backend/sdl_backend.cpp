@@ -247,10 +247,15 @@ public:
         // Pictures are large blocks the allocator keeps for reuse; once many have gone, give
         // their pages back so resident memory follows what is held.
         _freedSinceTrim += _copies.TakeFreedBytes();
-        if (_freedSinceTrim >= kTrimAfterBytes) {
-            malloc_trim(0);
-            _freedSinceTrim = 0;
-        }
+        // Trimming takes some 5 ms: a window does it while it waits for the next frame.
+        if (_freedSinceTrim >= kTrimAfterBytes && !_window) TidyUp();
+    }
+
+    // Work that can wait until a frame is on screen.
+    void TidyUp() {
+        if (_freedSinceTrim < kTrimAfterBytes) return;
+        malloc_trim(0);
+        _freedSinceTrim = 0;
     }
 
     void Prepare(const Texture* texture) override {
@@ -495,9 +500,13 @@ private:
                     // faded); the device's own takes four.
                     if (!plain && direct) {
                         const softblit::Target target = Direct(direct);
+                        const softblit::Paint paint{c.r, c.g, c.b, c.a, mode == SDL_BLENDMODE_ADD};
+                        if (copy->uniform) {
+                            softblit::Fill(target, {shown.x, shown.y, shown.w, shown.h}, copy->colour, paint);
+                            continue;
+                        }
                         if (WithPixels(ct, [&](const softblit::Source& pixels) {
-                                softblit::Blit(pixels, {0, 0, shown.w, shown.h}, target, shown.x, shown.y,
-                                               {c.r, c.g, c.b, c.a, mode == SDL_BLENDMODE_ADD});
+                                softblit::Blit(pixels, {0, 0, shown.w, shown.h}, target, shown.x, shown.y, paint);
                             }))
                             continue;
                     }
@@ -545,7 +554,8 @@ private:
                                    : SDL_SoftStretch(from, &sr, whole, nullptr)) == 0;
         if (from) SDL_FreeSurface(from);
         SDL_UnlockTexture(src);
-        bool opaque = true;
+        bool opaque = true, uniform = true;
+        uint32_t colour = 0;
         SDL_Texture* out = nullptr;
         if (ok) {
             auto* px = static_cast<uint8_t*>(whole->pixels);
@@ -561,6 +571,11 @@ private:
             for (int y = 0; y < k.vh && opaque; ++y) {
                 auto* row = reinterpret_cast<const uint32_t*>(window + static_cast<size_t>(y) * pitch);
                 for (int x = 0; x < k.vw && opaque; ++x) opaque = (row[x] >> 24) == 0xff;
+            }
+            colour = *reinterpret_cast<const uint32_t*>(window);
+            for (int y = 0; y < k.vh && uniform; ++y) {
+                auto* row = reinterpret_cast<const uint32_t*>(window + static_cast<size_t>(y) * pitch);
+                for (int x = 0; x < k.vw && uniform; ++x) uniform = row[x] == colour;
             }
             // An opaque copy takes the target's own pixel order (the same bytes, the alpha byte
             // unused), so drawing it is a plain copy of rows.
@@ -578,7 +593,8 @@ private:
                              SDL_GetError());
             return nullptr;
         }
-        _copies.Add(texture, texture->version, k, {out, static_cast<size_t>(k.vw) * k.vh * 4, opaque});
+        _copies.Add(texture, texture->version, k,
+                    {out, static_cast<size_t>(k.vw) * k.vh * 4, opaque, uniform, colour});
         return _copies.Find(texture, texture->version, k);
     }
 
@@ -1145,6 +1161,7 @@ bool SdlBackend::IsHidden() { return B().hidden; }
 void SdlBackend::WaitForWork(uint64_t frameStartMs) {
     BackendState& b = B();
     if (!b.started || b.headless) return;
+    if (b.device) b.device->TidyUp();
     uint64_t now = SDL_GetTicks64();
     uint64_t spent = now - frameStartMs;
     // Drawing paces itself on a vsync'd GPU renderer; a skipped or software frame does not.

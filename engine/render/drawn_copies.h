@@ -40,6 +40,8 @@ public:
         void* handle = nullptr;
         size_t bytes = 0;
         bool opaque = false;  // every pixel fully covers: drawn without blending
+        bool uniform = false;  // every pixel is `colour` (a plain layer, stretched)
+        uint32_t colour = 0;
     };
 
     DrawnCopies(std::function<void(void*)> destroy, size_t budgetBytes, uint64_t idleFrames);

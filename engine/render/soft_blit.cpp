@@ -223,6 +223,66 @@ void Blit(const Source& src, Rect from, const Target& dst, int x, int y, Paint p
     Dispatch<RunBlit>(paint, src, from, dst, x, y);
 }
 
+void Fill(const Target& dst, Rect where, uint32_t argb, Paint paint) {
+    const int x0 = std::max(where.x, dst.clip.x), y0 = std::max(where.y, dst.clip.y);
+    const int x1 = std::min(where.x + where.w, dst.clip.x + dst.clip.w);
+    const int y1 = std::min(where.y + where.h, dst.clip.y + dst.clip.h);
+    if (x0 >= x1 || y0 >= y1) return;
+    // The source pixel as Put would tint, fade and weigh it.
+    const uint32_t sa = Div255((argb >> 24) * paint.a);
+    if (sa == 0) return;
+    const uint32_t sr = Div255(((argb >> 16) & 0xff) * paint.r), sg = Div255(((argb >> 8) & 0xff) * paint.g),
+                   sb = Div255((argb & 0xff) * paint.b);
+    const int n = x1 - x0;
+    if (sa == 0xff && !paint.additive) {
+        const uint32_t solid = 0xff000000u | (sr << 16) | (sg << 8) | sb;
+        for (int y = y0; y < y1; ++y)
+            std::fill_n(reinterpret_cast<uint32_t*>(dst.pixels + static_cast<size_t>(y) * dst.pitch) + x0, n, solid);
+        return;
+    }
+    const uint32_t pr = Div255(sr * sa), pg = Div255(sg * sa), pb = Div255(sb * sa);
+    const uint32_t keep = 255 - sa;
+    for (int y = y0; y < y1; ++y) {
+        auto* d = reinterpret_cast<uint32_t*>(dst.pixels + static_cast<size_t>(y) * dst.pitch) + x0;
+        int i = 0;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        const auto a16 = static_cast<int16_t>(paint.additive ? 0 : sa);
+        const __m128i premul = _mm_set_epi16(a16, static_cast<int16_t>(pr), static_cast<int16_t>(pg),
+                                             static_cast<int16_t>(pb), a16, static_cast<int16_t>(pr),
+                                             static_cast<int16_t>(pg), static_cast<int16_t>(pb));
+        const __m128i keep16 = _mm_set1_epi16(static_cast<int16_t>(keep));
+        for (; i + 4 <= n; i += 4) {
+            const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+            __m128i out;
+            if (paint.additive) {
+                out = _mm_adds_epu8(dv, _mm_packus_epi16(premul, premul));
+            } else {
+                const __m128i lo = _mm_add_epi16(premul, Div255x8(_mm_mullo_epi16(_mm_unpacklo_epi8(dv, zero), keep16)));
+                const __m128i hi = _mm_add_epi16(premul, Div255x8(_mm_mullo_epi16(_mm_unpackhi_epi8(dv, zero), keep16)));
+                out = _mm_packus_epi16(lo, hi);
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), out);
+        }
+#endif
+        for (; i < n; ++i) {
+            const uint32_t v = d[i];
+            uint32_t dr = (v >> 16) & 0xff, dg = (v >> 8) & 0xff, db = v & 0xff, da = v >> 24;
+            if (paint.additive) {
+                dr = std::min(255u, dr + pr);
+                dg = std::min(255u, dg + pg);
+                db = std::min(255u, db + pb);
+            } else {
+                dr = pr + Div255(dr * keep);
+                dg = pg + Div255(dg * keep);
+                db = pb + Div255(db * keep);
+                da = sa + Div255(da * keep);
+            }
+            d[i] = (da << 24) | (dr << 16) | (dg << 8) | db;
+        }
+    }
+}
+
 void BlitTurned(const Source& src, const Turned& q, const Target& dst, Paint paint) {
     const double ex = q.alongUX, ey = q.alongUY, fx = q.alongVX, fy = q.alongVY;
     const double det = ex * fy - ey * fx;

@@ -37,6 +37,10 @@ struct Paint {
 // The source's `from` rectangle laid 1:1 with its top-left corner at (x, y).
 void Blit(const Source& src, Rect from, const Target& dst, int x, int y, Paint paint);
 
+// A picture of one colour (an ARGB8888 pixel) laid over `where` as Blit would lay it: a screen
+// dimmed by a tinted layer costs one multiply a channel.
+void Fill(const Target& dst, Rect where, uint32_t argb, Paint paint);
+
 // A rectangle of the source laid over a parallelogram of the screen: the texel corner
 // (u0, v0) of the source goes to `origin`, (u1, v0) to origin + alongU and (u0, v1) to
 // origin + alongV (texel units; u1 < u0 or v1 < v0 mirror). Each screen pixel whose centre lies
