@@ -546,20 +546,14 @@ private:
         if (SDL_LockTexture(src, nullptr, &sp, &spitch) != 0) return nullptr;
         SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(sp, texture->Width(), texture->Height(), 32, spitch,
                                                                SDL_PIXELFORMAT_ARGB8888);
-        SDL_Surface* whole = SDL_CreateRGBSurfaceWithFormat(0, k.dw, k.dh, 32, SDL_PIXELFORMAT_ARGB8888);
         // Linear scaling reads no pixel outside the rectangle, so an atlas neighbour never bleeds in.
         SDL_Rect sr{k.sx, k.sy, k.sw, k.sh};
-        bool ok = from && whole &&
-                  (texture->smooth ? SDL_SoftStretchLinear(from, &sr, whole, nullptr)
-                                   : SDL_SoftStretch(from, &sr, whole, nullptr)) == 0;
-        if (from) SDL_FreeSurface(from);
-        SDL_UnlockTexture(src);
-        bool opaque = true, uniform = true;
-        uint32_t colour = 0;
-        SDL_Texture* out = nullptr;
-        if (ok) {
-            auto* px = static_cast<uint8_t*>(whole->pixels);
-            const int pitch = whole->pitch;
+        auto scale = [&](SDL_Surface* into) {
+            return from && into &&
+                   (texture->smooth ? SDL_SoftStretchLinear(from, &sr, into, nullptr)
+                                    : SDL_SoftStretch(from, &sr, into, nullptr)) == 0;
+        };
+        auto mirror = [&](uint8_t* px, int pitch) {
             for (int y = 0; y < k.dh && k.flipX; ++y) {
                 auto* row = reinterpret_cast<uint32_t*>(px + static_cast<size_t>(y) * pitch);
                 std::reverse(row, row + k.dw);
@@ -567,8 +561,16 @@ private:
             for (int y = 0; y < k.dh / 2 && k.flipY; ++y)
                 std::swap_ranges(px + static_cast<size_t>(y) * pitch, px + static_cast<size_t>(y) * pitch + k.dw * 4,
                                  px + static_cast<size_t>(k.dh - 1 - y) * pitch);
-            const uint8_t* window = px + static_cast<size_t>(k.vy) * pitch + static_cast<size_t>(k.vx) * 4;
-            for (int y = 0; y < k.vh && opaque; ++y) {
+        };
+        // Solid pixels scale to solid pixels: such a copy takes the target's own pixel order (the
+        // same bytes, the alpha byte unused), so drawing it is a plain copy of rows.
+        const bool solidSource =
+            softblit::Opaque({static_cast<const uint8_t*>(sp), spitch, texture->Width(), texture->Height()},
+                             {k.sx, k.sy, k.sw, k.sh});
+        bool opaque = true, uniform = true, ok = false;
+        uint32_t colour = 0;
+        auto inspect = [&](const uint8_t* window, int pitch) {
+            for (int y = 0; y < k.vh && opaque && !solidSource; ++y) {
                 auto* row = reinterpret_cast<const uint32_t*>(window + static_cast<size_t>(y) * pitch);
                 for (int x = 0; x < k.vw && opaque; ++x) opaque = (row[x] >> 24) == 0xff;
             }
@@ -577,14 +579,44 @@ private:
                 auto* row = reinterpret_cast<const uint32_t*>(window + static_cast<size_t>(y) * pitch);
                 for (int x = 0; x < k.vw && uniform; ++x) uniform = row[x] == colour;
             }
-            // An opaque copy takes the target's own pixel order (the same bytes, the alpha byte
-            // unused), so drawing it is a plain copy of rows.
-            Uint32 format = opaque ? _opaqueFormat : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888);
-            // Streaming, so the device can read it to blend it itself.
-            out = SDL_CreateTexture(_r, format, SDL_TEXTUREACCESS_STREAMING, k.vw, k.vh);
-            ok = out && SDL_UpdateTexture(out, nullptr, window, pitch) == 0;
+        };
+        SDL_Texture* out = nullptr;
+        const bool cut = k.vx != 0 || k.vy != 0 || k.vw != k.dw || k.vh != k.dh;
+        if (!cut) {
+            // Scaled straight into the copy (streaming, so the device can read it to blend it).
+            // One that comes out solid from a partly clear rectangle keeps the blending format
+            // and is copied a little more slowly.
+            out = SDL_CreateTexture(_r, solidSource ? _opaqueFormat : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888),
+                                    SDL_TEXTUREACCESS_STREAMING, k.dw, k.dh);
+            void* op = nullptr;
+            int opitch = 0;
+            if (out && SDL_LockTexture(out, nullptr, &op, &opitch) == 0) {
+                SDL_Surface* into =
+                    SDL_CreateRGBSurfaceWithFormatFrom(op, k.dw, k.dh, 32, opitch, SDL_PIXELFORMAT_ARGB8888);
+                ok = scale(into);
+                if (into) SDL_FreeSurface(into);
+                if (ok) {
+                    mirror(static_cast<uint8_t*>(op), opitch);
+                    inspect(static_cast<const uint8_t*>(op), opitch);
+                }
+                SDL_UnlockTexture(out);
+            }
+        } else {
+            // Only the part that shows is kept: the whole is scaled once into a scratch picture.
+            SDL_Surface* whole = SDL_CreateRGBSurfaceWithFormat(0, k.dw, k.dh, 32, SDL_PIXELFORMAT_ARGB8888);
+            if (scale(whole)) {
+                auto* px = static_cast<uint8_t*>(whole->pixels);
+                mirror(px, whole->pitch);
+                const uint8_t* window = px + static_cast<size_t>(k.vy) * whole->pitch + static_cast<size_t>(k.vx) * 4;
+                inspect(window, whole->pitch);
+                out = SDL_CreateTexture(_r, opaque ? _opaqueFormat : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888),
+                                        SDL_TEXTUREACCESS_STREAMING, k.vw, k.vh);
+                ok = out && SDL_UpdateTexture(out, nullptr, window, whole->pitch) == 0;
+            }
+            if (whole) SDL_FreeSurface(whole);
         }
-        if (whole) SDL_FreeSurface(whole);
+        if (from) SDL_FreeSurface(from);
+        SDL_UnlockTexture(src);
         if (!ok) {
             if (out) SDL_DestroyTexture(out);
             static int said = 0;

@@ -319,6 +319,28 @@ void BlitTurned(const Source& src, const Turned& q, const Target& dst, Paint pai
     Dispatch<RunTurned>(paint, src, s, dst);
 }
 
+bool Opaque(const Source& src, Rect r) {
+    r.w = std::min(r.x + r.w, src.width) - std::max(r.x, 0);
+    r.h = std::min(r.y + r.h, src.height) - std::max(r.y, 0);
+    r.x = std::max(r.x, 0);
+    r.y = std::max(r.y, 0);
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        const auto* s = reinterpret_cast<const uint32_t*>(src.pixels + static_cast<size_t>(y) * src.pitch) + r.x;
+        uint32_t all = 0xffffffffu;
+        int x = 0;
+#if defined(__SSE2__)
+        __m128i acc = _mm_set1_epi32(-1);
+        for (; x + 4 <= r.w; x += 4) acc = _mm_and_si128(acc, _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x)));
+        alignas(16) uint32_t lanes[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), acc);
+        all = lanes[0] & lanes[1] & lanes[2] & lanes[3];
+#endif
+        for (; x < r.w; ++x) all &= s[x];
+        if ((all >> 24) != 0xff) return false;
+    }
+    return true;
+}
+
 void FromRgba(const uint8_t* rgba, int rgbaPitch, uint8_t* argb, int argbPitch, int width, int height) {
     for (int y = 0; y < height; ++y) {
         const auto* s = reinterpret_cast<const uint32_t*>(rgba + static_cast<size_t>(y) * rgbaPitch);

@@ -53,6 +53,9 @@ struct Turned {
 };
 void BlitTurned(const Source& src, const Turned& quad, const Target& dst, Paint paint);
 
+// Whether every pixel of the rectangle is solid (alpha 255).
+bool Opaque(const Source& src, Rect r);
+
 // Rows of RGBA bytes (a decoded picture) turned into the renderer's ARGB8888 words.
 void FromRgba(const uint8_t* rgba, int rgbaPitch, uint8_t* argb, int argbPitch, int width, int height);
 
