@@ -35,6 +35,7 @@
 #include "engine/platform/image.h"
 #include "engine/platform/localization.h"
 #include "engine/platform/services.h"
+#include "engine/render/prepared_pictures.h"
 #include "engine/render/render_module.h"
 #include "engine/render/screen.h"
 #include "engine/render/screenshots.h"
@@ -211,6 +212,9 @@ int main(int argc, char** argv) {
                       : opt.renderer == "gpu"    ? engine::RendererChoice::Gpu
                                                  : engine::RendererChoice::Auto;
     if (!engine::SdlBackend::Start(window)) return 1;
+    // The software renderer draws large pictures from copies at their drawn size; kept in the
+    // data folder, a later start reads them instead of decoding the pictures whole.
+    if (engine::SdlBackend::IsSoftware()) engine::PreparedPictures::Open(dataDir / "prepared-pictures");
     engine::Services::DeviceInfo().SetScreenDpi(engine::Screen::Dpi());
     if (!opt.screenshots.empty()) engine::Screenshots::SetFolder(opt.screenshots);
 
@@ -246,6 +250,7 @@ int main(int argc, char** argv) {
     if (opt.stats) std::printf("%s\n", engine::FrameStats::Summary().c_str());
     engine::Log::Info(engine::FrameStats::Summary());
     engine::Engine::Shutdown();
+    engine::PreparedPictures::Close();
     engine::Audio::Shutdown();
     engine::Services::Reset();
     engine::Time::SetClock(nullptr);

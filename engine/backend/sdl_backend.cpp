@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -436,7 +437,16 @@ private:
         const SDL_BlendMode mode = blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
         const unsigned version = texture->version;
         SDL_Texture* tex = nullptr;  // the source, uploaded when a quad needs it
-        float tw = static_cast<float>(texture->Width()), th = static_cast<float>(texture->Height());
+        // A picture kept at its drawn size is smaller than its texture: its size is known once
+        // the device has taken it.
+        if (!texture->PictureKnown()) {
+            tex = Upload(texture);
+            if (!tex) return true;
+            SDL_SetTextureBlendMode(tex, mode);
+        }
+        const int pw = texture->PictureWidth(), ph = texture->PictureHeight();
+        const bool reduced = texture->PictureReduced();
+        float tw = static_cast<float>(pw), th = static_cast<float>(ph);
         const SDL_Rect screen{0, 0, Width(), Height()};
         for (size_t q = 0; q < quads; ++q) {
             const Vertex* p = &v[q * 4];
@@ -477,12 +487,13 @@ private:
             if (r <= l || b <= t) continue;
             SDL_Rect dst{l, t, r - l, b - t};
             SDL_Color c = ToSdl(p[0].color);
-            bool inside = src.x >= 0 && src.y >= 0 && src.x + src.w <= texture->Width() &&
-                          src.y + src.h <= texture->Height();
+            bool inside = src.x >= 0 && src.y >= 0 && src.x + src.w <= pw && src.y + src.h <= ph;
+            // Drawn larger than the reduced picture holds: the full one comes, meanwhile this one.
+            if (reduced && (dst.w > src.w + 1 || dst.h > src.h + 1)) texture->WantFullPicture();
             SDL_Rect shown;
             if (!SDL_IntersectRect(&dst, &screen, &shown)) continue;
             bool fits = static_cast<size_t>(dst.w) * dst.h <= kMaxCopyPixels;
-            if (inside && fits && (src.w != dst.w || src.h != dst.h || fx || fy)) {
+            if (inside && fits && (src.w != dst.w || src.h != dst.h || fx || fy || reduced)) {
                 DrawnCopies::Key key{src.x, src.y, src.w, src.h, dst.w, dst.h, fx, fy,
                                      shown.x - dst.x, shown.y - dst.y, shown.w, shown.h};
                 const DrawnCopies::Copy* copy = _copies.Find(texture, version, key);
@@ -544,8 +555,8 @@ private:
         void* sp = nullptr;
         int spitch = 0;
         if (SDL_LockTexture(src, nullptr, &sp, &spitch) != 0) return nullptr;
-        SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(sp, texture->Width(), texture->Height(), 32, spitch,
-                                                               SDL_PIXELFORMAT_ARGB8888);
+        const int pw = texture->PictureWidth(), ph = texture->PictureHeight();
+        SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(sp, pw, ph, 32, spitch, SDL_PIXELFORMAT_ARGB8888);
         // Linear scaling reads no pixel outside the rectangle, so an atlas neighbour never bleeds in.
         SDL_Rect sr{k.sx, k.sy, k.sw, k.sh};
         auto scale = [&](SDL_Surface* into) {
@@ -565,8 +576,7 @@ private:
         // Solid pixels scale to solid pixels: such a copy takes the target's own pixel order (the
         // same bytes, the alpha byte unused), so drawing it is a plain copy of rows.
         const bool solidSource =
-            softblit::Opaque({static_cast<const uint8_t*>(sp), spitch, texture->Width(), texture->Height()},
-                             {k.sx, k.sy, k.sw, k.sh});
+            softblit::Opaque({static_cast<const uint8_t*>(sp), spitch, pw, ph}, {k.sx, k.sy, k.sw, k.sh});
         bool opaque = true, uniform = true, ok = false;
         uint32_t colour = 0;
         auto inspect = [&](const uint8_t* window, int pitch) {
@@ -596,6 +606,7 @@ private:
                 ok = scale(into);
                 if (into) SDL_FreeSurface(into);
                 if (ok) {
+                    OfferPrepared(texture, k, static_cast<const uint8_t*>(op), opitch);
                     mirror(static_cast<uint8_t*>(op), opitch);
                     inspect(static_cast<const uint8_t*>(op), opitch);
                 }
@@ -606,6 +617,7 @@ private:
             SDL_Surface* whole = SDL_CreateRGBSurfaceWithFormat(0, k.dw, k.dh, 32, SDL_PIXELFORMAT_ARGB8888);
             if (scale(whole)) {
                 auto* px = static_cast<uint8_t*>(whole->pixels);
+                OfferPrepared(texture, k, px, whole->pitch);
                 mirror(px, whole->pitch);
                 const uint8_t* window = px + static_cast<size_t>(k.vy) * whole->pitch + static_cast<size_t>(k.vx) * 4;
                 inspect(window, whole->pitch);
@@ -630,12 +642,29 @@ private:
         return _copies.Find(texture, texture->version, k);
     }
 
+    // A whole large picture scaled down from its own size is what a later run needs to draw it
+    // on this screen without decoding it: kept in the data folder.
+    void OfferPrepared(const Texture* texture, const DrawnCopies::Key& k, const uint8_t* pixels, int pitch) {
+        if (!texture->PreparedSource() || texture->PictureReduced() || k.sx != 0 || k.sy != 0 ||
+            k.sw != texture->Width() || k.sh != texture->Height() || !texture->WouldKeepPrepared(k.dw, k.dh))
+            return;
+        Bitmap picture;
+        picture.width = k.dw;
+        picture.height = k.dh;
+        picture.rgba.resize(static_cast<size_t>(k.dw) * k.dh * 4);
+        for (int y = 0; y < k.dh; ++y)
+            std::memcpy(picture.rgba.data() + static_cast<size_t>(y) * k.dw * 4,
+                        pixels + static_cast<size_t>(y) * pitch,
+                        static_cast<size_t>(k.dw) * 4);
+        texture->KeepPrepared(std::move(picture), true, {Width(), Height()});
+    }
+
     // The device's copy of the picture at its own size. The software renderer keeps it in the
     // pixel order of its target, so drawing it needs no conversion, and readable, so copies at
     // drawn size can be made from it.
     SDL_Texture* Upload(const Texture* t) {
         if (void* h = _copies.Source(t, t->version)) return static_cast<SDL_Texture*>(h);
-        const Bitmap& img = t->GetImage();
+        const Bitmap& img = t->DrawImage();
         if (img.Empty()) return nullptr;
         SDL_Texture* tex = nullptr;
         if (_clipOffscreen) {

@@ -65,6 +65,8 @@ void FrameStats::Begin(uint64_t warmup) {
 
 void FrameStats::FrameStart() { S().frameStart = MonotonicMs(); }
 
+double FrameStats::FrameElapsedMs() { return S().frameStart > 0 ? MonotonicMs() - S().frameStart : 0; }
+
 void FrameStats::FrameEnd(bool drawn) {
     StatsState& s = S();
     double now = MonotonicMs();

@@ -18,6 +18,8 @@ public:
     // because nothing changed or nobody sees the window).
     static void FrameEnd(bool drawn);
     static void MarkFirstPresent();
+    // Milliseconds since this frame's FrameStart (0 when frames are not timed).
+    static double FrameElapsedMs();
     // One line of key=value figures (ms, MiB, %).
     static std::string Summary();
     // Milliseconds since Begin; the first present, or -1 before it.

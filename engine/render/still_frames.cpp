@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/core/frame_stats.h"
 #include "engine/core/scenes.h"
 #include "engine/render/texture.h"
 
@@ -118,6 +119,11 @@ void StillFrames::Present() {
     if (_lastHeld) {
         _lastPresented = false;
         _pending.Clear();
+        // The held frame gives the workers most of its time. Off screen nothing paces the
+        // loop: without this the frames it may hold pass in a millisecond, and the frame after
+        // them waits for the whole decode at once.
+        const double left = kHeldFrameMs - FrameStats::FrameElapsedMs();
+        if (left >= 1) DecodeQueue::Shared().WaitIdle(std::chrono::milliseconds(static_cast<int>(left)));
         return;
     }
     _lastPresented = !same;
@@ -130,6 +136,9 @@ void StillFrames::Present() {
     }
     _pending.Clear();
     _drawnUpTo = 0;
+    // A picture drawn larger than its reduced copy has its full size now: the next frame,
+    // which names the new version, draws it.
+    Texture::PollFullPictures();
 }
 
 void StillFrames::Discard() {

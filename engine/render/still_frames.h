@@ -75,6 +75,9 @@ private:
     bool _lastHeld = false;
     static constexpr int kMaxHeldFrames = 15;  // a quarter of a second at 60 frames a second
     int _heldFrames = 0;
+    // A held frame waits for the pictures until this much of it has passed, well inside a
+    // sixtieth of a second.
+    static constexpr double kHeldFrameMs = 12;
     // Pixels handed to the device in one held frame: a 2700x1280 background at most.
     static constexpr size_t kPreparePixelsPerFrame = 4u << 20;
     std::vector<const Texture*> _prepared;  // handed over while the frame was held

@@ -15,6 +15,7 @@
 #include "engine/core/log.h"
 #include "engine/data/resource_store.h"
 #include "engine/render/render_device.h"
+#include "engine/render/screen.h"
 
 namespace engine {
 
@@ -25,15 +26,23 @@ std::unordered_set<const Texture*>& LiveTextures() {
     static auto* live = new std::unordered_set<const Texture*>;
     return *live;
 }
+
+// Textures waiting for their picture at its own size (main thread only).
+std::vector<const Texture*>& PendingFull() {
+    static auto* pending = new std::vector<const Texture*>;
+    return *pending;
+}
 }  // namespace
 
 Texture::Texture(Bitmap image, std::string name)
-    : _image(std::move(image)), _width(_image.width), _height(_image.height), _name(std::move(name)) {
+    : _image(std::move(image)), _width(_image.width), _height(_image.height), _pictureW(_width),
+      _pictureH(_height), _name(std::move(name)) {
     LiveTextures().insert(this);
 }
 
 Texture::Texture(int width, int height, std::function<std::optional<Bitmap>()> decode, std::string name)
-    : _decode(std::move(decode)), _width(width), _height(height), _name(std::move(name)) {
+    : _decode(std::move(decode)), _width(width), _height(height), _pictureW(width), _pictureH(height),
+      _name(std::move(name)) {
     LiveTextures().insert(this);
 }
 
@@ -126,6 +135,11 @@ size_t DecodeQueue::Outstanding() {
     return _jobs.size() + _running.size() + _results.size();
 }
 
+void DecodeQueue::WaitIdle(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(_mutex);
+    _done.wait_for(lock, timeout, [this] { return _jobs.empty() && _running.empty(); });
+}
+
 DecodeQueue& DecodeQueue::Shared() {
     // A few workers: pictures decode side by side, and the machine keeps cores for the game.
     // Never destroyed, like LiveTextures: a texture going at exit may still cancel its decode.
@@ -161,6 +175,7 @@ size_t Texture::ReleaseIdle(uint64_t scene, RenderDevice& device) {
         device.Forget(t);
         t->_image = Bitmap{};
         t->_released = false;
+        t->_pictureKnown = false;
         t->drawnInScene = 0;
     }
     return idle.size();
@@ -169,30 +184,131 @@ size_t Texture::ReleaseIdle(uint64_t scene, RenderDevice& device) {
 bool Texture::Prefetch() const {
     if (!_image.Empty() || !_decode || _released) return true;
     if (_ticket) return DecodeQueue::Shared().Finished(_ticket);
-    _ticket = DecodeQueue::Shared().Submit(_decode);
+    _ticket = DecodeQueue::Shared().Submit(DrawJob());
     return false;
 }
 
-const Bitmap& Texture::GetImage() const {
+std::function<std::optional<Bitmap>()> Texture::DrawJob() const {
+    if (_prepared.width <= 0 || !_source || !smooth) return _decode;
+    // Runs on a worker: the kept picture, or the file when the kept one is unusable (logged).
+    return [source = _source, screen = _screen, decode = _decode]() -> std::optional<Bitmap> {
+        if (auto picture = PreparedPictures::Read(*source, screen)) return picture;
+        return decode();
+    };
+}
+
+void Texture::UsePrepared(std::shared_ptr<const PreparedPictures::Source> source, PreparedPictures::Screen screen) {
+    _source = std::move(source);
+    _screen = screen;
+    _prepared = {};
+    if (!_source) return;
+    if (auto found = PreparedPictures::Find(*_source, screen)) {
+        _prepared = *found;
+        _keptPixels = static_cast<int64_t>(found->width) * found->height;
+    }
+}
+
+void Texture::DropPrepared() const {
+    if (_prepared.width <= 0 && !PictureReduced()) return;
+    if (_ticket) DecodeQueue::Shared().Cancel(_ticket);
+    _ticket = 0;
+    _prepared = {};
+    if (PictureReduced() || (!_image.Empty() && (_image.width != _width || _image.height != _height))) {
+        // The device holds the reduced picture under this version: a new one makes it take the
+        // picture at its own size.
+        _image = Bitmap{};
+        _released = false;
+        _pictureKnown = false;
+        _pictureW = _width;
+        _pictureH = _height;
+        ++version;
+    }
+}
+
+const Bitmap& Texture::Take(bool full) const {
+    if (full) DropPrepared();
     if (_image.Empty() && _decode) {
         std::optional<Bitmap> img;
         if (_ticket) {
             img = DecodeQueue::Shared().Take(_ticket);
             _ticket = 0;
         } else {
-            img = _decode();
+            img = full ? _decode() : DrawJob()();
         }
         if (!img || img->Empty()) {
             Log::Error("Picture ", _name, " could not be decoded; it is not drawn");
             _decode = nullptr;
         } else {
-            if (img->width != _width || img->height != _height)
+            const bool prepared = _prepared.width == img->width && _prepared.height == img->height;
+            if (!prepared && _prepared.width > 0) {
+                // The kept picture was unusable (logged, and gone): the one made from this
+                // decode may take its place.
+                _prepared = {};
+                _keptPixels = 0;
+            }
+            if (!prepared && (img->width != _width || img->height != _height))
                 Log::Warning("Picture ", _name, " is ", img->width, "x", img->height, ", its header said ",
                              _width, "x", _height);
             _image = std::move(*img);
         }
     }
     return _image;
+}
+
+const Bitmap& Texture::GetImage() const { return Take(true); }
+
+const Bitmap& Texture::DrawImage() const {
+    const Bitmap& img = Take(false);
+    if (!img.Empty()) {
+        _pictureW = img.width;
+        _pictureH = img.height;
+        _pictureKnown = true;
+    }
+    return img;
+}
+
+void Texture::WantFullPicture() const {
+    if (_fullTicket || !PictureReduced() || !_decode) return;
+    _fullTicket = DecodeQueue::Shared().Submit(_decode);
+    PendingFull().push_back(this);
+}
+
+bool Texture::PollFullPictures() {
+    bool any = false;
+    auto& pending = PendingFull();
+    for (size_t i = 0; i < pending.size();) {
+        const Texture* t = pending[i];
+        if (!DecodeQueue::Shared().Finished(t->_fullTicket)) {
+            ++i;
+            continue;
+        }
+        pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(i));
+        std::optional<Bitmap> img = DecodeQueue::Shared().Take(t->_fullTicket);
+        t->_fullTicket = 0;
+        if (!img || img->Empty()) continue;  // logged by the decoder; the reduced one stays
+        if (t->_ticket) DecodeQueue::Shared().Cancel(t->_ticket);
+        t->_ticket = 0;
+        t->_prepared = {};
+        t->_image = std::move(*img);
+        t->_released = false;
+        t->_pictureKnown = false;
+        t->_pictureW = t->_width;
+        t->_pictureH = t->_height;
+        ++t->version;
+        any = true;
+    }
+    return any;
+}
+
+bool Texture::WouldKeepPrepared(int width, int height) const {
+    return _source && static_cast<int64_t>(width) * height > _keptPixels &&
+           PreparedPictures::Worth(*_source, width, height) && PreparedPictures::IsOpen();
+}
+
+void Texture::KeepPrepared(Bitmap picture, bool argb, PreparedPictures::Screen screen) const {
+    if (!WouldKeepPrepared(picture.width, picture.height)) return;
+    _keptPixels = static_cast<int64_t>(picture.width) * picture.height;
+    PreparedPictures::Store(*_source, screen, std::move(picture), argb);
 }
 
 void Texture::ReleaseImage() const {
@@ -204,16 +320,28 @@ void Texture::ReleaseImage() const {
 Texture::~Texture() {
     LiveTextures().erase(this);
     if (_ticket) DecodeQueue::Shared().Cancel(_ticket);
+    if (_fullTicket) {
+        DecodeQueue::Shared().Cancel(_fullTicket);
+        std::erase(PendingFull(), this);
+    }
     if (RenderDevice* d = CurrentDevice()) d->Forget(this);
 }
 
 void Texture::SetImage(Bitmap image) {
     if (_ticket) DecodeQueue::Shared().Cancel(_ticket);
     _ticket = 0;
+    if (_fullTicket) {
+        DecodeQueue::Shared().Cancel(_fullTicket);
+        std::erase(PendingFull(), this);
+        _fullTicket = 0;
+    }
     _image = std::move(image);
     _decode = nullptr;
-    _width = _image.width;
-    _height = _image.height;
+    _source.reset();
+    _prepared = {};
+    _width = _pictureW = _image.width;
+    _height = _pictureH = _image.height;
+    _pictureKnown = false;
     ++version;
 }
 
@@ -373,6 +501,12 @@ void RegisterTextureLoaders() {
                     return img;
                 },
                 LastSegment(e.path));
+            // A large picture from a file may be kept in the data folder at its drawn size.
+            const size_t pixels = static_cast<size_t>(header->width) * header->height;
+            if (!memory && pixels >= PreparedPictures::kMinSourcePixels && PreparedPictures::IsOpen())
+                if (auto source = PreparedPictures::Describe(e.path, file, tex->Width(), tex->Height(), tex->smooth))
+                    tex->UsePrepared(std::make_shared<const PreparedPictures::Source>(std::move(*source)),
+                                     {Screen::Width(), Screen::Height()});
             if (Texture::DecodingOnLoad()) tex->Prefetch();
             return tex;
         }

@@ -4,6 +4,7 @@
 // the scene never shows costs no decoding) and lets go of its pixels once the device has its own
 // copy, decoding again should anyone ask for them.
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -19,6 +20,7 @@
 
 #include "engine/core/math.h"
 #include "engine/platform/image.h"
+#include "engine/render/prepared_pictures.h"
 
 namespace engine {
 
@@ -45,6 +47,8 @@ public:
     void Cancel(uint64_t ticket);
     // Results waiting and jobs queued or running (tests).
     size_t Outstanding();
+    // Returns once no job is queued or running, or the time is up.
+    void WaitIdle(std::chrono::milliseconds timeout);
 
     // The queue textures use (started on first use).
     static DecodeQueue& Shared();
@@ -71,8 +75,32 @@ public:
     ~Texture();
     int Width() const { return _width; }
     int Height() const { return _height; }
-    // Empty when a picture decoded on demand turns out unreadable (logged once).
+    // Empty when a picture decoded on demand turns out unreadable (logged once). Always the
+    // picture at its own size, Width() x Height().
     const Bitmap& GetImage() const;
+    // The picture for the device to draw: a large picture kept in the data folder at the size
+    // it is drawn on this screen comes back at that size, smaller than Width() x Height(), and
+    // the device maps the texture's coordinates onto it.
+    const Bitmap& DrawImage() const;
+    // The size of the picture DrawImage last gave (Width() x Height() before it gave any).
+    int PictureWidth() const { return _pictureW; }
+    int PictureHeight() const { return _pictureH; }
+    bool PictureKnown() const { return _pictureKnown; }
+    bool PictureReduced() const { return _pictureKnown && (_pictureW != _width || _pictureH != _height); }
+    // Drawn larger than its reduced picture: the picture at its own size decodes on a worker
+    // and replaces it (as a new version) once it is there (PollFullPictures).
+    void WantFullPicture() const;
+    // Pictures asked for by WantFullPicture that have arrived take their place; true when any did.
+    static bool PollFullPictures();
+    // Where a large picture from a file comes from, so the device can keep it at its drawn size
+    // for later runs; null for pictures made at run time or too small to be worth it.
+    const PreparedPictures::Source* PreparedSource() const { return _source.get(); }
+    // The device made the picture at the size it draws it on a screen of this size: kept in
+    // the data folder for later runs when it is worth it and larger than what was kept so far.
+    void KeepPrepared(Bitmap picture, bool argb, PreparedPictures::Screen screen) const;
+    bool WouldKeepPrepared(int width, int height) const;
+    // Reads the picture prepared for this screen when there is one in the data folder.
+    void UsePrepared(std::shared_ptr<const PreparedPictures::Source> source, PreparedPictures::Screen screen);
     // The device has its own copy: frees the pixels of a picture that can be decoded again
     // (others keep theirs).
     void ReleaseImage() const;
@@ -103,11 +131,23 @@ public:
     static bool DecodingOnLoad();
 
 private:
+    // The job that makes the picture the device gets: the prepared one when there is one.
+    std::function<std::optional<Bitmap>()> DrawJob() const;
+    const Bitmap& Take(bool full) const;
+    void DropPrepared() const;
+
     mutable Bitmap _image;
     mutable std::function<std::optional<Bitmap>()> _decode;
     mutable uint64_t _ticket = 0;  // a decode on the shared queue
     mutable bool _released = false;
     int _width = 0, _height = 0;
+    mutable int _pictureW = 0, _pictureH = 0;
+    mutable bool _pictureKnown = false;
+    std::shared_ptr<const PreparedPictures::Source> _source;
+    PreparedPictures::Screen _screen;        // the screen the prepared picture was drawn on
+    mutable PreparedPictures::Screen _prepared;  // its size (0 x 0: none to read)
+    mutable int64_t _keptPixels = 0;         // the largest picture offered for keeping this run
+    mutable uint64_t _fullTicket = 0;        // the picture at its own size, asked for
     std::string _name;
 };
 
