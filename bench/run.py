@@ -39,8 +39,12 @@ def run(cmd):
     return s
 
 
-def median(cmd, runs):
-    results = [run(cmd) for _ in range(runs)]
+def median(cmd, runs, before=None):
+    results = []
+    for _ in range(runs):
+        if before:
+            before()
+        results.append(run(cmd))
     return {k: statistics.median(r[k] for r in results) for k in results[0]}
 
 
@@ -59,13 +63,20 @@ def main():
     game = [os.path.join(build, "constructor"), "--stats", "--no-external", "--seed", "1", "--data-dir", data]
     env_note = f"{runs} runs each, medians; DISPLAY={os.environ.get('DISPLAY')}"
     try:
-        run(game + ["--frames", "60"])  # first start: the data folder is made, files come into the cache
+        # First start: the data folder is made, files come into the cache, pictures are kept.
+        run(game + ["--size", "1280x720", "--frames", "60"])
         fig = {}
         for size in SIZES:
             fig[f"floor {size}"] = median(floor + ["--size", size, "--frames", "600"], runs)
         fig["floor headless"] = median(floor + ["--headless", "--frames", "600"], runs)
         # At rest the game ticks ten times a second: 80 frames are some eight seconds.
-        fig["menu 1280x720"] = median(game + ["--frames", "80"], runs)
+        fig["menu 1280x720"] = median(game + ["--size", "1280x720", "--frames", "80"], runs)
+        # The same start without the pictures kept at their drawn size (a first start, or one
+        # after the pictures or the window size changed): they decode from their files.
+        prepared = os.path.join(data, "prepared-pictures")
+        fig["menu cold"] = median(game + ["--size", "1280x720", "--frames", "80"], runs,
+                                  before=lambda: shutil.rmtree(prepared, ignore_errors=True))
+        run(game + ["--size", "1280x720", "--frames", "60"])  # kept again for the runs below
         fig["menu headless"] = median(game + ["--headless", "--frames", "600"], runs)
         for size in SIZES:
             fig[f"play {size}"] = median(game + ["--autoplay", "--size", size, "--frames", "1800"], runs)
@@ -78,6 +89,7 @@ def main():
     f720, f1080 = fig["floor 1280x720"], fig["floor 2340x1080"]
     rows = [
         ("start to the first painted menu, ms", fig["menu 1280x720"]["start_ms"], f720["start_ms"]),
+        ("start to the menu, no prepared pictures kept, ms", fig["menu cold"]["start_ms"], f720["start_ms"]),
         ("resident memory on the menu, MiB", fig["menu 1280x720"]["rss_end_mib"], f720["rss_end_mib"]),
         ("resident memory on the menu headless, MiB", fig["menu headless"]["rss_end_mib"],
          fig["floor headless"]["rss_end_mib"]),

@@ -7,6 +7,10 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
 #include <optional>
 
 #include "engine/core/log.h"
@@ -180,6 +184,39 @@ struct VorbisInfo {
 
 // The format and length an Ogg Vorbis file states, without decoding it; nothing when the file
 // needs a full decode to tell (unseekable, implausible): the caller decodes it then and there.
+// A sound file's bytes, shared by whoever reads them and read from the file again once nobody
+// does. Readers are made on the main thread and decodes may run anywhere: guarded.
+class FileBytes {
+public:
+    FileBytes(std::filesystem::path file, std::string name, std::shared_ptr<const std::string> pinned)
+        : _file(std::move(file)), _name(std::move(name)), _pinned(std::move(pinned)) {}
+    void Keep(const std::shared_ptr<const std::string>& bytes) {
+        std::lock_guard lock(_mutex);
+        _cached = bytes;
+    }
+    std::shared_ptr<const std::string> Get() {
+        std::lock_guard lock(_mutex);
+        if (_pinned) return _pinned;
+        if (auto b = _cached.lock()) return b;
+        std::ifstream in(_file, std::ios::binary);
+        std::string data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        if (in.bad() || data.empty()) {
+            Log::Error("Sound '", _name, "' could not be read again from ", _file.string());
+            return nullptr;
+        }
+        auto b = std::make_shared<const std::string>(std::move(data));
+        _cached = b;
+        return b;
+    }
+
+private:
+    std::mutex _mutex;
+    std::filesystem::path _file;
+    std::string _name;
+    std::shared_ptr<const std::string> _pinned;  // an in-memory resource: kept as it is
+    std::weak_ptr<const std::string> _cached;
+};
+
 std::optional<VorbisInfo> ProbeVorbis(std::string_view bytes) {
     MemoryReader reader{bytes};
     ov_callbacks cb{ReadCb, SeekCb, nullptr, TellCb};
@@ -315,16 +352,25 @@ void RegisterAudioClipLoader() {
             }
             if (e.kind == "ogg") {
                 if (auto info = ProbeVorbis(*bytes)) {
-                    auto shared = std::make_shared<const std::string>(std::move(*bytes));
+                    auto first = std::make_shared<const std::string>(std::move(*bytes));
+                    // A file's bytes are read again when the clip is decoded or played: a
+                    // track of the playlist that is not playing holds none.
+                    auto holder = std::make_shared<FileBytes>(e.memory ? std::filesystem::path{}
+                                                                       : ResourceStore::FullPath(e),
+                                                              e.path, e.memory ? first : nullptr);
+                    holder->Keep(first);
                     const int channels = info->channels;
                     return std::make_shared<AudioClip>(
                         e.path, info->channels, info->rate, info->frames,
-                        [shared, name = e.path]() -> std::vector<int16_t> {
-                            auto pcm = DecodeVorbisPcm(*shared, name);
+                        [holder, name = e.path]() -> std::vector<int16_t> {
+                            auto file = holder->Get();
+                            auto pcm = file ? DecodeVorbisPcm(*file, name) : std::nullopt;
                             return pcm ? std::move(pcm->samples) : std::vector<int16_t>{};
                         },
-                        [shared, channels]() -> std::unique_ptr<AudioClipReader> {
-                            return std::make_unique<VorbisReader>(shared, channels);
+                        [holder, channels]() -> std::unique_ptr<AudioClipReader> {
+                            auto file = holder->Get();
+                            if (!file) return nullptr;
+                            return std::make_unique<VorbisReader>(std::move(file), channels);
                         });
                 }
             }

@@ -265,6 +265,15 @@ public:
 
     void Forget(const Texture* texture) override { _copies.Forget(texture); }
 
+    // A still screen draws no frames, so nothing goes idle by frames: pictures read back in a
+    // few milliseconds go now, and the pages freed while drawing go back to the system.
+    void AtRest() override {
+        _copies.DropCheapSources();
+        _copies.TakeFreedBytes();
+        _freedSinceTrim = 0;
+        malloc_trim(0);
+    }
+
 private:
     void FlushClear() {
         if (!_pendingClear) return;
@@ -693,7 +702,7 @@ private:
         t->ReleaseImage();
         SDL_SetTextureScaleMode(tex, t->smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
         SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-        _copies.SetSource(t, t->version, tex, bytes);
+        _copies.SetSource(t, t->version, tex, bytes, t->PictureReduced());
         return tex;
     }
 

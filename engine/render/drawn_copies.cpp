@@ -63,11 +63,12 @@ void* DrawnCopies::Source(const Texture* t, unsigned version) {
     return e.source;
 }
 
-void DrawnCopies::SetSource(const Texture* t, unsigned version, void* handle, size_t bytes) {
+void DrawnCopies::SetSource(const Texture* t, unsigned version, void* handle, size_t bytes, bool cheap) {
     Entry& e = At(t, version);
     DropSource(e);
     e.source = handle;
     e.sourceBytes = bytes;
+    e.cheap = cheap;
     e.sourceUsed = _frame;
     _sourceBytes += bytes;
 }
@@ -117,6 +118,11 @@ void DrawnCopies::Forget(const Texture* t) {
     _entries.erase(it);
 }
 
+void DrawnCopies::DropCheapSources() {
+    for (auto& [t, e] : _entries)
+        if (e.source && e.cheap && !e.copies.empty()) DropSource(e);
+}
+
 void DrawnCopies::EndFrame() {
     const uint64_t now = _frame;
     auto idle = [&](uint64_t used) { return used + _idle < now; };
@@ -134,7 +140,8 @@ void DrawnCopies::EndFrame() {
                 ++c;
             }
         }
-        if (e.source && drawn && idle(e.sourceUsed)) DropSource(e);
+        if (e.source && drawn && (idle(e.sourceUsed) || (e.cheap && e.sourceUsed + kCheapIdleFrames < now)))
+            DropSource(e);
         std::erase_if(e.seen, [&](const auto& s) { return s.second + 1 < now; });
         if (!e.source && e.copies.empty() && e.seen.empty())
             it = _entries.erase(it);

@@ -11,6 +11,7 @@
 //   longest ago go first;
 // - a source that has gone unused for `idleFrames` while copies of it are drawn goes too (a
 //   2700-pixel background drawn at 1280 then costs 1280 pixels); it is made again on demand;
+//   one that is cheap to make again goes after fewer frames;
 // - a texture of a new version loses its source and copies at once.
 
 #include <cstddef>
@@ -51,7 +52,9 @@ public:
 
     // The source of this version of the texture (marked used), or null.
     void* Source(const Texture* t, unsigned version);
-    void SetSource(const Texture* t, unsigned version, void* handle, size_t bytes);
+    // A `cheap` source comes back in a few milliseconds (a picture read back at its drawn
+    // size): it goes after `cheapIdleFrames` frames in which only its copies were drawn.
+    void SetSource(const Texture* t, unsigned version, void* handle, size_t bytes, bool cheap = false);
     // A copy for this key of this version (marked used), or null.
     const Copy* Find(const Texture* t, unsigned version, const Key& key);
     // Notes that the key was asked for without a copy; true when a copy is worth making now.
@@ -61,6 +64,8 @@ public:
     void Forget(const Texture* t);
     // A frame was drawn: drops what went idle and what exceeds the budget.
     void EndFrame();
+    // Drops the cheap sources of which copies are held (nothing is being drawn).
+    void DropCheapSources();
 
     void SetBudget(size_t bytes) { _budget = bytes; }
     size_t CopyBytes() const { return _copyBytes; }
@@ -83,6 +88,7 @@ private:
         void* source = nullptr;
         size_t sourceBytes = 0;
         uint64_t sourceUsed = 0;
+        bool cheap = false;
         std::unordered_map<Key, Held, KeyHash> copies;
         std::vector<std::pair<Key, uint64_t>> seen;  // asked for without a copy, and when
     };
@@ -94,6 +100,7 @@ private:
     std::function<void(void*)> _destroy;
     size_t _budget;
     uint64_t _idle;
+    static constexpr uint64_t kCheapIdleFrames = 30;
     uint64_t _frame = 1;
     size_t _copyBytes = 0, _sourceBytes = 0, _freed = 0;
     std::unordered_map<const Texture*, Entry> _entries;

@@ -47,7 +47,7 @@ public:
 
     static constexpr size_t kDefaultMaxBytes = 64u << 20;
     // Pictures smaller than this decode quickly enough as they are.
-    static constexpr size_t kMinSourcePixels = 1u << 20;
+    static constexpr size_t kMinSourcePixels = 1u << 17;
 
     // Entries live in `folder` (made when missing), at most `maxBytes` of them.
     static void Open(std::filesystem::path folder, size_t maxBytes = kDefaultMaxBytes);

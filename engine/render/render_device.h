@@ -40,6 +40,8 @@ public:
     // Makes the device copy of a texture ahead of its first draw, so a frame held back while
     // its pictures arrive can spread that work over the frames it waits.
     virtual void Prepare(const Texture* texture) { (void)texture; }
+    // Nothing new has been drawn for a while: a moment to let go of what comes back cheaply.
+    virtual void AtRest() {}
 };
 
 // The device of the running backend, or null (no drawing: unit tests).

@@ -127,6 +127,8 @@ void StillFrames::Present() {
         return;
     }
     _lastPresented = !same;
+    _sameInRow = same ? _sameInRow + 1 : 0;
+    if (_sameInRow == kRestFrames) _target->AtRest();
     if (!same) {
         Replay();
         _target->Present();

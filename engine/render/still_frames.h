@@ -28,6 +28,7 @@ public:
     // Presents the frame if it changed (LastPresented tells).
     void Present() override;
     void Forget(const Texture* texture) override;
+    void AtRest() override { _target->AtRest(); }
 
     // The next frame is drawn whatever it holds (the window was exposed, resized, shown).
     void Invalidate() { _shownValid = false; }
@@ -75,6 +76,9 @@ private:
     bool _lastHeld = false;
     static constexpr int kMaxHeldFrames = 15;  // a quarter of a second at 60 frames a second
     int _heldFrames = 0;
+    // Frames in a row that showed nothing new; at kRestFrames the device hears it is at rest.
+    static constexpr int kRestFrames = 10;
+    int _sameInRow = 0;
     // A held frame waits for the pictures until this much of it has passed, well inside a
     // sixtieth of a second.
     static constexpr double kHeldFrameMs = 12;
