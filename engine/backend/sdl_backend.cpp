@@ -665,7 +665,7 @@ private:
             std::memcpy(picture.rgba.data() + static_cast<size_t>(y) * k.dw * 4,
                         pixels + static_cast<size_t>(y) * pitch,
                         static_cast<size_t>(k.dw) * 4);
-        texture->KeepPrepared(std::move(picture), true, {Width(), Height()});
+        texture->KeepPrepared(std::move(picture), true, {Width(), Height()}, {k.dw, k.dh});
     }
 
     // The device's copy of the picture at its own size. The software renderer keeps it in the

@@ -152,9 +152,11 @@ const Resolved& Resolve() {
     return s.resolved;
 }
 
+// Room for a few shelves of glyphs: a screen draws a handful of words at each size, and the
+// atlas grows when more come, so a face costs what it shows.
 int InitialAtlasSize(int pixelSize) {
     int side = 128;
-    while (side < pixelSize * 8 && side < 1024) side *= 2;
+    while (side < pixelSize * 4 && side < 1024) side *= 2;
     return side;
 }
 

@@ -1,5 +1,6 @@
 #include "engine/render/prepared_pictures.h"
 
+#include <SDL.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -154,7 +155,9 @@ std::string PreparedPictures::FileName(const Source& source, Screen screen) {
     return std::string(name) + kSuffix;
 }
 
-std::string PreparedPictures::Encode(const Source& source, Screen screen, const Bitmap& picture) {
+namespace {
+// The header and path of an entry: its pixels follow.
+std::string EncodeHeader(const PreparedPictures::Source& source, PreparedPictures::Screen screen, const Bitmap& picture) {
     const uint64_t payload = static_cast<uint64_t>(picture.width) * static_cast<uint64_t>(picture.height) * 4;
     std::string out(kFixedHeader, '\0');
     std::memcpy(out.data(), kMagic, 4);
@@ -173,7 +176,13 @@ std::string PreparedPictures::Encode(const Source& source, Screen screen, const 
     Put<uint32_t>(out, 64, Crc(picture.rgba.data(), static_cast<size_t>(payload)));
     out += source.path;
     Put<uint32_t>(out, 68, Crc(source.path.data(), source.path.size(), Crc(out.data(), 68)));
-    out.append(reinterpret_cast<const char*>(picture.rgba.data()), static_cast<size_t>(payload));
+    return out;
+}
+}  // namespace
+
+std::string PreparedPictures::Encode(const Source& source, Screen screen, const Bitmap& picture) {
+    std::string out = EncodeHeader(source, screen, picture);
+    out.append(reinterpret_cast<const char*>(picture.rgba.data()), picture.rgba.size());
     return out;
 }
 
@@ -329,16 +338,24 @@ std::optional<Bitmap> PreparedPictures::Read(const Source& source, Screen screen
 }
 
 void PreparedPictures::Store(const Source& source, Screen screen, Bitmap picture, bool argb) {
-    if (!Worth(source, picture.width, picture.height) ||
-        picture.rgba.size() != static_cast<size_t>(picture.width) * picture.height * 4)
+    Store(source, screen, std::move(picture), argb, Screen{});
+}
+
+void PreparedPictures::Store(const Source& source, Screen screen, Bitmap picture, bool argb, Screen size) {
+    if (size.width <= 0 || size.height <= 0) size = {picture.width, picture.height};
+    const bool scaled = size.width != picture.width || size.height != picture.height;
+    if (!Worth(source, size.width, size.height) ||
+        picture.rgba.size() != static_cast<size_t>(picture.width) * picture.height * 4 ||
+        (scaled && (picture.width != source.width || picture.height != source.height)))
         return;
     PreparedPictures& p = The();
     {
         std::lock_guard lock(p._mutex);
         if (p._folder.empty()) return;
-        // A backlog means the disk is slow: a picture not kept now is kept another time.
-        if (p._writes.size() >= 4) return;
-        p._writes.push_back({source, screen, std::move(picture), argb});
+        // One picture waits at most (the one being written aside): pictures waiting are memory
+        // held, and one not kept now is kept another time.
+        if (!p._writes.empty()) return;
+        p._writes.push_back({source, screen, std::move(picture), argb, size});
     }
     p._wake.notify_one();
 }
@@ -368,14 +385,37 @@ void PreparedPictures::Work() {
 }
 
 void PreparedPictures::WriteEntry(Write& w) {
+    if (w.size.width != w.picture.width || w.size.height != w.picture.height) {
+        // Scaled as the device scales a picture it draws smaller: SDL's linear stretch. The
+        // channel order does not matter to it.
+        Bitmap scaled;
+        scaled.width = w.size.width;
+        scaled.height = w.size.height;
+        scaled.rgba.resize(static_cast<size_t>(scaled.width) * scaled.height * 4);
+        SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(w.picture.rgba.data(), w.picture.width, w.picture.height,
+                                                               32, w.picture.width * 4, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Surface* to = SDL_CreateRGBSurfaceWithFormatFrom(scaled.rgba.data(), scaled.width, scaled.height, 32,
+                                                             scaled.width * 4, SDL_PIXELFORMAT_ARGB8888);
+        const bool ok = from && to && SDL_SoftStretchLinear(from, nullptr, to, nullptr) == 0;
+        if (from) SDL_FreeSurface(from);
+        if (to) SDL_FreeSurface(to);
+        if (!ok) {
+            Log::Warning("Prepared picture of ", w.source.path, " could not be scaled: ", SDL_GetError());
+            return;
+        }
+        w.picture = std::move(scaled);
+    }
     if (w.argb)  // B G R A bytes to R G B A
         for (size_t i = 0; i + 3 < w.picture.rgba.size(); i += 4) std::swap(w.picture.rgba[i], w.picture.rgba[i + 2]);
-    const std::string bytes = Encode(w.source, w.screen, w.picture);
+    // The pixels go from the picture itself: no second copy of them is made.
+    const std::string head = EncodeHeader(w.source, w.screen, w.picture);
     const std::filesystem::path file = _folder / FileName(w.source, w.screen);
     const std::filesystem::path temp = file.string() + ".tmp" + std::to_string(getpid());
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.write(head.data(), static_cast<std::streamsize>(head.size()));
+        out.write(reinterpret_cast<const char*>(w.picture.rgba.data()),
+                  static_cast<std::streamsize>(w.picture.rgba.size()));
         out.close();
         if (!out) {
             Log::Warning("Prepared picture of ", w.source.path, " could not be written to ", _folder.string());

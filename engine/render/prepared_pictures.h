@@ -70,6 +70,9 @@ public:
     static std::optional<Bitmap> Read(const Source& source, Screen screen);
     // Keeps the picture for this source on this screen; written by a worker thread. `argb`:
     // the rows are in the software device's order (ARGB8888) and are turned to RGBA there.
+    // With a `size` other than the picture's, the picture (at its source's size) is scaled to
+    // it there first, as the device scales (linearly).
+    static void Store(const Source& source, Screen screen, Bitmap picture, bool argb, Screen size);
     static void Store(const Source& source, Screen screen, Bitmap picture, bool argb);
     // Waits until every write asked for so far is done (tests, exit).
     static void Flush();
@@ -88,6 +91,7 @@ private:
         Screen screen;
         Bitmap picture;
         bool argb = false;
+        Screen size;
     };
     static PreparedPictures& The();
     void Work();
