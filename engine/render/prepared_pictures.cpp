@@ -63,8 +63,16 @@ uint64_t Fnv(std::string_view s, uint64_t h = 1469598103934665603ull) {
     return h;
 }
 
+// Only a plain file is ever opened: a link, a pipe or a device put in the folder in place of an
+// entry could lead the reader elsewhere or leave it waiting for good.
+bool PlainFile(const std::filesystem::path& file) {
+    std::error_code ec;
+    return std::filesystem::symlink_status(file, ec).type() == std::filesystem::file_type::regular;
+}
+
 // Reads at most `limit` bytes of the file.
 std::optional<std::string> ReadFile(const std::filesystem::path& file, size_t limit) {
+    if (!PlainFile(file)) return std::nullopt;
     std::ifstream in(file, std::ios::binary);
     if (!in) return std::nullopt;
     std::string data(limit, '\0');
@@ -264,11 +272,19 @@ std::optional<PreparedPictures::Screen> PreparedPictures::Find(const Source& sou
     }
     if (folder.empty() || !Worth(source, 1, 1)) return std::nullopt;
     const std::filesystem::path file = folder / FileName(source, screen);
+    std::error_code ec;
+    const auto type = std::filesystem::symlink_status(file, ec).type();
+    if (type == std::filesystem::file_type::not_found) return std::nullopt;  // none kept: the usual first time
     auto head = ReadFile(file, kFixedHeader + kMaxPath);
-    if (!head) return std::nullopt;  // none kept: the usual first time
+    if (!head) {
+        Log::Warning("Prepared picture ", file.filename().string(), " of ", source.path, " is not used (",
+                     type == std::filesystem::file_type::regular ? "it cannot be read" : "it is not a plain file",
+                     "); the picture decodes from its file");
+        Remove(file);
+        return std::nullopt;
+    }
     std::string why;
     auto found = Decode(*head, source, screen, why, true);
-    std::error_code ec;
     const uint64_t size = found ? std::filesystem::file_size(file, ec) : 0;
     if (found && !ec &&
         size != kFixedHeader + source.path.size() + static_cast<uint64_t>(found->width) * found->height * 4) {
@@ -297,8 +313,16 @@ std::optional<Bitmap> PreparedPictures::Read(const Source& source, Screen screen
     std::optional<Bitmap> picture;
     // The header first, then the rows straight into the picture: never more than the entry
     // this source can have is read, whatever the file holds.
-    std::ifstream in(file, std::ios::binary);
     std::error_code ec;
+    if (!PlainFile(file)) {
+        if (std::filesystem::symlink_status(file, ec).type() != std::filesystem::file_type::not_found) {
+            Log::Warning("Prepared picture ", file.filename().string(), " of ", source.path,
+                         " is not used (it is not a plain file); the picture decodes from its file");
+            Remove(file);
+        }
+        return std::nullopt;
+    }
+    std::ifstream in(file, std::ios::binary);
     const uint64_t size = in ? std::filesystem::file_size(file, ec) : 0;
     const uint64_t head = kFixedHeader + source.path.size();
     if (in && !ec && size >= head) {

@@ -48,6 +48,9 @@ public:
     static constexpr size_t kDefaultMaxBytes = 64u << 20;
     // Pictures smaller than this decode quickly enough as they are.
     static constexpr size_t kMinSourcePixels = 1u << 17;
+    // A picture drawn in parts (an atlas) is kept whole, scaled at once, which moves where the
+    // parts' pixels sample by up to half a pixel: only the largest atlases are worth that.
+    static constexpr size_t kMinAtlasPixels = 1u << 20;
 
     // Entries live in `folder` (made when missing), at most `maxBytes` of them.
     static void Open(std::filesystem::path folder, size_t maxBytes = kDefaultMaxBytes);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -183,6 +185,22 @@ TEST_F(PreparedFolder, ABrokenOrForeignEntryIsRefusedLoggedAndRemoved) {
         ASSERT_EQ(warnings.lines.size(), 1u);
         EXPECT_NE(warnings.lines[0].find(source.path), std::string::npos) << warnings.lines[0];
     }
+    // Something other than a plain file under the entry's name: never opened (a pipe would
+    // leave the reader waiting for good), refused and removed.
+    const fs::path elsewhere = folder / "elsewhere";
+    WriteFile(elsewhere, good);
+    fs::create_symlink(elsewhere, Entry());
+    ASSERT_EQ(mkfifo((folder / "pipe").c_str(), 0600), 0);
+    for (const fs::path& target : {Entry(), folder / "pipe"}) {
+        if (target != Entry()) fs::rename(target, Entry());
+        Warnings warnings;
+        EXPECT_FALSE(PreparedPictures::Find(source, screen));
+        EXPECT_FALSE(PreparedPictures::Read(source, screen));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(Entry())));
+        ASSERT_EQ(warnings.lines.size(), 1u);
+        EXPECT_NE(warnings.lines[0].find("not a plain file"), std::string::npos) << warnings.lines[0];
+    }
+    EXPECT_TRUE(fs::exists(elsewhere));  // what a link led to is left alone
     // A picture said to be larger than its source: refused before anything that large is read.
     PreparedPictures::Source tiny = source;
     tiny.width = tiny.height = 30;
