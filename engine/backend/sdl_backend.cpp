@@ -651,8 +651,9 @@ private:
         return _copies.Find(texture, texture->version, k);
     }
 
-    // A whole large picture scaled down from its own size is what a later run needs to draw it
-    // on this screen without decoding it: kept in the data folder.
+    // A whole large picture drawn scaled down is what a later run needs to draw it on this
+    // screen without decoding it: kept in the data folder. (An atlas drawn in parts is not: its
+    // parts change size as they are picked up, and scaling it whole moves their sampling.)
     void OfferPrepared(const Texture* texture, const DrawnCopies::Key& k, const uint8_t* pixels, int pitch) {
         if (!texture->PreparedSource() || texture->PictureReduced() || k.sx != 0 || k.sy != 0 ||
             k.sw != texture->Width() || k.sh != texture->Height() || !texture->WouldKeepPrepared(k.dw, k.dh))
@@ -665,7 +666,7 @@ private:
             std::memcpy(picture.rgba.data() + static_cast<size_t>(y) * k.dw * 4,
                         pixels + static_cast<size_t>(y) * pitch,
                         static_cast<size_t>(k.dw) * 4);
-        texture->KeepPrepared(std::move(picture), true, {Width(), Height()}, {k.dw, k.dh});
+        texture->KeepPrepared(std::move(picture), true, {Width(), Height()});
     }
 
     // The device's copy of the picture at its own size. The software renderer keeps it in the

@@ -1,6 +1,5 @@
 #include "engine/render/prepared_pictures.h"
 
-#include <SDL.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -362,15 +361,8 @@ std::optional<Bitmap> PreparedPictures::Read(const Source& source, Screen screen
 }
 
 void PreparedPictures::Store(const Source& source, Screen screen, Bitmap picture, bool argb) {
-    Store(source, screen, std::move(picture), argb, Screen{});
-}
-
-void PreparedPictures::Store(const Source& source, Screen screen, Bitmap picture, bool argb, Screen size) {
-    if (size.width <= 0 || size.height <= 0) size = {picture.width, picture.height};
-    const bool scaled = size.width != picture.width || size.height != picture.height;
-    if (!Worth(source, size.width, size.height) ||
-        picture.rgba.size() != static_cast<size_t>(picture.width) * picture.height * 4 ||
-        (scaled && (picture.width != source.width || picture.height != source.height)))
+    if (!Worth(source, picture.width, picture.height) ||
+        picture.rgba.size() != static_cast<size_t>(picture.width) * picture.height * 4)
         return;
     PreparedPictures& p = The();
     {
@@ -379,7 +371,7 @@ void PreparedPictures::Store(const Source& source, Screen screen, Bitmap picture
         // One picture waits at most (the one being written aside): pictures waiting are memory
         // held, and one not kept now is kept another time.
         if (!p._writes.empty()) return;
-        p._writes.push_back({source, screen, std::move(picture), argb, size});
+        p._writes.push_back({source, screen, std::move(picture), argb});
     }
     p._wake.notify_one();
 }
@@ -409,26 +401,6 @@ void PreparedPictures::Work() {
 }
 
 void PreparedPictures::WriteEntry(Write& w) {
-    if (w.size.width != w.picture.width || w.size.height != w.picture.height) {
-        // Scaled as the device scales a picture it draws smaller: SDL's linear stretch. The
-        // channel order does not matter to it.
-        Bitmap scaled;
-        scaled.width = w.size.width;
-        scaled.height = w.size.height;
-        scaled.rgba.resize(static_cast<size_t>(scaled.width) * scaled.height * 4);
-        SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(w.picture.rgba.data(), w.picture.width, w.picture.height,
-                                                               32, w.picture.width * 4, SDL_PIXELFORMAT_ARGB8888);
-        SDL_Surface* to = SDL_CreateRGBSurfaceWithFormatFrom(scaled.rgba.data(), scaled.width, scaled.height, 32,
-                                                             scaled.width * 4, SDL_PIXELFORMAT_ARGB8888);
-        const bool ok = from && to && SDL_SoftStretchLinear(from, nullptr, to, nullptr) == 0;
-        if (from) SDL_FreeSurface(from);
-        if (to) SDL_FreeSurface(to);
-        if (!ok) {
-            Log::Warning("Prepared picture of ", w.source.path, " could not be scaled: ", SDL_GetError());
-            return;
-        }
-        w.picture = std::move(scaled);
-    }
     if (w.argb)  // B G R A bytes to R G B A
         for (size_t i = 0; i + 3 < w.picture.rgba.size(); i += 4) std::swap(w.picture.rgba[i], w.picture.rgba[i + 2]);
     // The pixels go from the picture itself: no second copy of them is made.

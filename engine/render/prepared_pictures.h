@@ -48,9 +48,6 @@ public:
     static constexpr size_t kDefaultMaxBytes = 64u << 20;
     // Pictures smaller than this decode quickly enough as they are.
     static constexpr size_t kMinSourcePixels = 1u << 17;
-    // A picture drawn in parts (an atlas) is kept whole, scaled at once, which moves where the
-    // parts' pixels sample by up to half a pixel: only the largest atlases are worth that.
-    static constexpr size_t kMinAtlasPixels = 1u << 20;
 
     // Entries live in `folder` (made when missing), at most `maxBytes` of them.
     static void Open(std::filesystem::path folder, size_t maxBytes = kDefaultMaxBytes);
@@ -73,9 +70,6 @@ public:
     static std::optional<Bitmap> Read(const Source& source, Screen screen);
     // Keeps the picture for this source on this screen; written by a worker thread. `argb`:
     // the rows are in the software device's order (ARGB8888) and are turned to RGBA there.
-    // With a `size` other than the picture's, the picture (at its source's size) is scaled to
-    // it there first, as the device scales (linearly).
-    static void Store(const Source& source, Screen screen, Bitmap picture, bool argb, Screen size);
     static void Store(const Source& source, Screen screen, Bitmap picture, bool argb);
     // Waits until every write asked for so far is done (tests, exit).
     static void Flush();
@@ -94,7 +88,6 @@ private:
         Screen screen;
         Bitmap picture;
         bool argb = false;
-        Screen size;
     };
     static PreparedPictures& The();
     void Work();

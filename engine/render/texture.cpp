@@ -305,11 +305,10 @@ bool Texture::WouldKeepPrepared(int width, int height) const {
            PreparedPictures::Worth(*_source, width, height) && PreparedPictures::IsOpen();
 }
 
-void Texture::KeepPrepared(Bitmap picture, bool argb, PreparedPictures::Screen screen,
-                           PreparedPictures::Screen size) const {
-    if (!WouldKeepPrepared(size.width, size.height)) return;
-    _keptPixels = static_cast<int64_t>(size.width) * size.height;
-    PreparedPictures::Store(*_source, screen, std::move(picture), argb, size);
+void Texture::KeepPrepared(Bitmap picture, bool argb, PreparedPictures::Screen screen) const {
+    if (!WouldKeepPrepared(picture.width, picture.height)) return;
+    _keptPixels = static_cast<int64_t>(picture.width) * picture.height;
+    PreparedPictures::Store(*_source, screen, std::move(picture), argb);
 }
 
 void Texture::ReleaseImage() const {

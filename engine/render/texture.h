@@ -97,9 +97,7 @@ public:
     const PreparedPictures::Source* PreparedSource() const { return _source.get(); }
     // The device made the picture at the size it draws it on a screen of this size: kept in
     // the data folder for later runs when it is worth it and larger than what was kept so far.
-    // `size`: what the picture is scaled to first when it is given at its own size.
-    void KeepPrepared(Bitmap picture, bool argb, PreparedPictures::Screen screen,
-                      PreparedPictures::Screen size) const;
+    void KeepPrepared(Bitmap picture, bool argb, PreparedPictures::Screen screen) const;
     bool WouldKeepPrepared(int width, int height) const;
     // Reads the picture prepared for this screen when there is one in the data folder.
     void UsePrepared(std::shared_ptr<const PreparedPictures::Source> source, PreparedPictures::Screen screen);

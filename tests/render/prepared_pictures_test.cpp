@@ -381,20 +381,3 @@ TEST_F(PreparedDrawing, ABrokenKeptCopyFoundAtDrawingTimeFallsBackToTheFile) {
     ASSERT_FALSE(warnings.lines.empty());
     EXPECT_NE(warnings.lines[0].find("pixels are damaged"), std::string::npos) << warnings.lines[0];
 }
-
-// An atlas is drawn in parts only: the whole picture is kept at the scale the parts are drawn,
-// and a part drawn from it looks as it did scaled from the picture at its own size.
-TEST_F(PreparedDrawing, APictureDrawnOnlyInPartsIsKeptWholeAtTheScaleOfItsParts) {
-    Load(200);
-    renderer->sprite.reset();  // only the quarter shows
-    const Bitmap fresh = Settled();
-    PreparedPictures::Flush();
-    ASSERT_EQ(std::distance(fs::directory_iterator(entries), fs::directory_iterator{}), 1);
-    auto tex = Load(200);
-    renderer->sprite.reset();
-    const Bitmap kept = Settled();
-    EXPECT_TRUE(tex->PictureReduced());
-    EXPECT_EQ(tex->PictureWidth(), 200);
-    EXPECT_EQ(tex->PictureHeight(), 150);
-    EXPECT_LE(LargestDifference(fresh, kept), 6);
-}
