@@ -634,7 +634,10 @@ private:
                                         SDL_TEXTUREACCESS_STREAMING, k.vw, k.vh);
                 ok = out && SDL_UpdateTexture(out, nullptr, window, whole->pitch) == 0;
             }
-            if (whole) SDL_FreeSurface(whole);
+            if (whole) {
+                _freedSinceTrim += static_cast<size_t>(whole->pitch) * whole->h;
+                SDL_FreeSurface(whole);
+            }
         }
         if (from) SDL_FreeSurface(from);
         SDL_UnlockTexture(src);
@@ -701,6 +704,7 @@ private:
         size_t bytes = static_cast<size_t>(img.width) * img.height * 4;
         // The device keeps its own copy: a picture that can be decoded again lets go of its own.
         t->ReleaseImage();
+        if (img.Empty()) _freedSinceTrim += bytes;  // the decoded pixels went: they count for the trim
         SDL_SetTextureScaleMode(tex, t->smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
         SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
         _copies.SetSource(t, t->version, tex, bytes, t->PictureReduced());
