@@ -328,13 +328,13 @@ std::optional<Bitmap> PreparedPictures::Read(const Source& source, Screen screen
         std::string bytes(head, '\0');
         in.read(bytes.data(), static_cast<std::streamsize>(head));
         if (in.gcount() == static_cast<std::streamsize>(head)) picture = Decode(bytes, source, screen, why, true);
-        if (picture && size != head + static_cast<uint64_t>(picture->width) * picture->height * 4) {
-            why = size < head + static_cast<uint64_t>(picture->width) * picture->height * 4 ? "it is cut short"
-                                                                                           : "it is longer than its header says";
+        const uint64_t pixels = picture ? static_cast<uint64_t>(picture->width) * static_cast<uint64_t>(picture->height) : 0;
+        if (picture && size != head + pixels * 4) {
+            why = size < head + pixels * 4 ? "it is cut short" : "it is longer than its header says";
             picture.reset();
         }
         if (picture) {
-            picture->rgba.resize(static_cast<size_t>(picture->width) * picture->height * 4);
+            picture->rgba.resize(static_cast<size_t>(pixels) * 4);
             in.read(reinterpret_cast<char*>(picture->rgba.data()), static_cast<std::streamsize>(picture->rgba.size()));
             if (in.gcount() != static_cast<std::streamsize>(picture->rgba.size())) {
                 why = "it is cut short";

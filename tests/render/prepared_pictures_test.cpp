@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <mutex>
 #include <thread>
 
 #include "engine/core/log.h"
@@ -54,16 +55,22 @@ Bitmap Gradient(int w, int h, bool checked = true) {
     return b;
 }
 
-// Log lines at warning level or above while alive.
+// Log lines at warning level or above while alive; decode workers log too.
 struct Warnings {
     Warnings() {
         token = Log::AddSink([this](LogLevel level, const std::string& line) {
-            if (level >= LogLevel::Warning) lines.push_back(line);
+            std::lock_guard lock(mutex);
+            if (level >= LogLevel::Warning) seen.push_back(line);
         });
     }
     ~Warnings() { Log::RemoveSink(token); }
+    std::vector<std::string> Lines() {
+        std::lock_guard lock(mutex);
+        return seen;
+    }
     int token;
-    std::vector<std::string> lines;
+    std::mutex mutex;
+    std::vector<std::string> seen;
 };
 
 class PreparedFolder : public ::testing::Test {
@@ -122,8 +129,8 @@ TEST_F(PreparedFolder, AnEntryServesItsOwnSourceAsItWasOnItsOwnScreenOnly) {
     Warnings warnings;
     EXPECT_FALSE(PreparedPictures::Find(*changed, screen));
     EXPECT_FALSE(fs::exists(Entry()));
-    ASSERT_EQ(warnings.lines.size(), 1u);
-    EXPECT_NE(warnings.lines[0].find("source file has changed"), std::string::npos) << warnings.lines[0];
+    ASSERT_EQ(warnings.Lines().size(), 1u);
+    EXPECT_NE(warnings.Lines()[0].find("source file has changed"), std::string::npos) << warnings.Lines()[0];
 }
 
 TEST_F(PreparedFolder, OnlyLargePicturesClearlySmallerThanTheirSourceAreKept) {
@@ -182,8 +189,8 @@ TEST_F(PreparedFolder, ABrokenOrForeignEntryIsRefusedLoggedAndRemoved) {
         Warnings warnings;
         EXPECT_FALSE(PreparedPictures::Read(source, screen));
         EXPECT_FALSE(fs::exists(Entry()));
-        ASSERT_EQ(warnings.lines.size(), 1u);
-        EXPECT_NE(warnings.lines[0].find(source.path), std::string::npos) << warnings.lines[0];
+        ASSERT_EQ(warnings.Lines().size(), 1u);
+        EXPECT_NE(warnings.Lines()[0].find(source.path), std::string::npos) << warnings.Lines()[0];
     }
     // Something other than a plain file under the entry's name: never opened (a pipe would
     // leave the reader waiting for good), refused and removed.
@@ -197,8 +204,8 @@ TEST_F(PreparedFolder, ABrokenOrForeignEntryIsRefusedLoggedAndRemoved) {
         EXPECT_FALSE(PreparedPictures::Find(source, screen));
         EXPECT_FALSE(PreparedPictures::Read(source, screen));
         EXPECT_FALSE(fs::exists(fs::symlink_status(Entry())));
-        ASSERT_EQ(warnings.lines.size(), 1u);
-        EXPECT_NE(warnings.lines[0].find("not a plain file"), std::string::npos) << warnings.lines[0];
+        ASSERT_EQ(warnings.Lines().size(), 1u);
+        EXPECT_NE(warnings.Lines()[0].find("not a plain file"), std::string::npos) << warnings.Lines()[0];
     }
     EXPECT_TRUE(fs::exists(elsewhere));  // what a link led to is left alone
     // A picture said to be larger than its source: refused before anything that large is read.
@@ -287,13 +294,19 @@ protected:
     // Frames enough for the device to make and use its copy; the picture then on screen.
     Bitmap Settled() {
         auto* mark = AddSprite("mark", {1.5f, 0.9f, 0}, {1, 1, 1, 1}, "Default", 1, 4, 4);
+        // A frame whose pictures are still decoding is held (the old screen stays): each frame
+        // starts once the workers are done, however slow the machine.
+        auto frame = [this] {
+            DecodeQueue::Shared().WaitIdle(std::chrono::seconds(10));
+            runner.Frame();
+        };
         for (int i = 0; i < 4; ++i) {
             mark->GetTransform().SetLocalPosition({1.5f, i % 2 ? 0.85f : 0.9f, 0});
-            runner.Frame();
+            frame();
         }
         DestroyNow(&mark->GetSceneObject());
-        runner.Frame();
-        runner.Frame();
+        frame();
+        frame();
         return SdlBackend::Device()->ReadPixels().value_or(Bitmap{});
     }
     static int LargestDifference(const Bitmap& a, const Bitmap& b) {
@@ -343,7 +356,7 @@ TEST_F(PreparedDrawing, APictureDrawnFromItsKeptCopyLooksAsDecodedAfresh) {
     const Bitmap after = Settled();
     EXPECT_FALSE(third->PictureReduced());
     EXPECT_GT(LargestDifference(fresh, after), 100);
-    EXPECT_EQ(warnings.lines.size(), 1u);
+    EXPECT_EQ(warnings.Lines().size(), 1u);
 }
 
 TEST_F(PreparedDrawing, DrawnLargerThanItsKeptCopyThePictureComesAtItsOwnSizeAgain) {
@@ -378,6 +391,6 @@ TEST_F(PreparedDrawing, ABrokenKeptCopyFoundAtDrawingTimeFallsBackToTheFile) {
     const Bitmap shown = Settled();
     EXPECT_FALSE(tex->PictureReduced());
     EXPECT_LE(LargestDifference(fresh, shown), 2);
-    ASSERT_FALSE(warnings.lines.empty());
-    EXPECT_NE(warnings.lines[0].find("pixels are damaged"), std::string::npos) << warnings.lines[0];
+    ASSERT_FALSE(warnings.Lines().empty());
+    EXPECT_NE(warnings.Lines()[0].find("pixels are damaged"), std::string::npos) << warnings.Lines()[0];
 }
