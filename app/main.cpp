@@ -88,6 +88,12 @@ int main(int argc, char** argv) {
     // own, a freed picture stays at the top of the worker's heap, which glibc never trims
     // there: the menu held 10 MiB more, a long play 20 more. Set before any thread starts.
     mallopt(M_ARENA_MAX, 1);
+    // Pictures and their copies (a megabyte and more) get mappings of their own, which go back
+    // to the system the moment they are freed. In the heap, a scene change's freed pictures
+    // stayed resident until the next trim while the new scene's were decoded beside them: a
+    // long play peaked some 8 MiB higher. Smaller blocks, made and freed every frame, stay in
+    // the heap, so this costs no system call a frame.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
     // Frames before this are start-up and the first scene, left out of the steady figures.
     constexpr uint64_t kStatsWarmup = 120;
     engine::FrameStats::Begin(kStatsWarmup);
