@@ -81,6 +81,14 @@ std::optional<std::string> ReadFile(const std::filesystem::path& file, size_t li
     return data;
 }
 
+// Why an entry of `size` bytes is not the header (with its path) and the rows it says it
+// holds; null when it is.
+const char* LengthDisagrees(uint64_t size, uint64_t head, uint64_t pixels) {
+    const uint64_t total = head + pixels * 4;
+    if (size == total) return nullptr;
+    return size < total ? "it is cut short" : "it is longer than its header says";
+}
+
 void Remove(const std::filesystem::path& file) {
     std::error_code ec;
     std::filesystem::remove(file, ec);
@@ -243,9 +251,10 @@ std::optional<Bitmap> PreparedPictures::Decode(std::string_view bytes, const Sou
         why = "its sizes do not agree";
         return std::nullopt;
     }
-    const uint64_t total = kFixedHeader + h.pathLength + h.payloadLength;
-    if (!headerOnly && bytes.size() != total) {
-        why = bytes.size() < total ? "it is cut short" : "it is longer than its header says";
+    if (const char* wrong = LengthDisagrees(bytes.size(), kFixedHeader + h.pathLength,
+                                            static_cast<uint64_t>(h.pictureW) * h.pictureH);
+        !headerOnly && wrong) {
+        why = wrong;
         return std::nullopt;
     }
     Bitmap out;
@@ -285,10 +294,11 @@ std::optional<PreparedPictures::Screen> PreparedPictures::Find(const Source& sou
     std::string why;
     auto found = Decode(*head, source, screen, why, true);
     const uint64_t size = found ? std::filesystem::file_size(file, ec) : 0;
-    if (found && !ec &&
-        size != kFixedHeader + source.path.size() + static_cast<uint64_t>(found->width) * found->height * 4) {
+    if (const char* wrong = found && !ec ? LengthDisagrees(size, kFixedHeader + source.path.size(),
+                                                           static_cast<uint64_t>(found->width) * found->height)
+                                         : nullptr) {
         found.reset();
-        why = "it is cut short";
+        why = wrong;
     }
     if (!found) {
         Log::Warning("Prepared picture ", file.filename().string(), " of ", source.path, " is not used (", why,
@@ -329,8 +339,8 @@ std::optional<Bitmap> PreparedPictures::Read(const Source& source, Screen screen
         in.read(bytes.data(), static_cast<std::streamsize>(head));
         if (in.gcount() == static_cast<std::streamsize>(head)) picture = Decode(bytes, source, screen, why, true);
         const uint64_t pixels = picture ? static_cast<uint64_t>(picture->width) * static_cast<uint64_t>(picture->height) : 0;
-        if (picture && size != head + pixels * 4) {
-            why = size < head + pixels * 4 ? "it is cut short" : "it is longer than its header says";
+        if (const char* wrong = picture ? LengthDisagrees(size, head, pixels) : nullptr) {
+            why = wrong;
             picture.reset();
         }
         if (picture) {
