@@ -269,6 +269,10 @@ public:
     // few milliseconds go now, and the pages freed while drawing go back to the system.
     void AtRest() override {
         _copies.DropCheapSources();
+        // A picture drawn from its own size on a first start has since been kept at its drawn
+        // size: that one serves from now on (read in a millisecond or two when next needed).
+        for (const Texture* t : _copies.CostlySources())
+            if (t->SwitchToKeptPicture()) _copies.Forget(t);
         _copies.TakeFreedBytes();
         _freedSinceTrim = 0;
         malloc_trim(0);

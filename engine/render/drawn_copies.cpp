@@ -123,6 +123,13 @@ void DrawnCopies::DropCheapSources() {
         if (e.source && e.cheap && !e.copies.empty()) DropSource(e);
 }
 
+std::vector<const Texture*> DrawnCopies::CostlySources() const {
+    std::vector<const Texture*> out;
+    for (auto& [t, e] : _entries)
+        if (e.source && !e.cheap) out.push_back(t);
+    return out;
+}
+
 void DrawnCopies::EndFrame() {
     const uint64_t now = _frame;
     auto idle = [&](uint64_t used) { return used + _idle < now; };

@@ -66,6 +66,8 @@ public:
     void EndFrame();
     // Drops the cheap sources of which copies are held (nothing is being drawn).
     void DropCheapSources();
+    // The textures whose source is held and is not cheap to make again.
+    std::vector<const Texture*> CostlySources() const;
 
     void SetBudget(size_t bytes) { _budget = bytes; }
     size_t CopyBytes() const { return _copyBytes; }

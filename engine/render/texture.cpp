@@ -308,7 +308,23 @@ bool Texture::WouldKeepPrepared(int width, int height) const {
 void Texture::KeepPrepared(Bitmap picture, bool argb, PreparedPictures::Screen screen) const {
     if (!WouldKeepPrepared(picture.width, picture.height)) return;
     _keptPixels = static_cast<int64_t>(picture.width) * picture.height;
+    const PreparedPictures::Screen size{picture.width, picture.height};
     PreparedPictures::Store(*_source, screen, std::move(picture), argb);
+    // Decoded again later in this run (the scene comes back), it is read at this size. Should
+    // the write not have landed by then, the file serves as before.
+    _prepared = size;
+    _screen = screen;
+}
+
+bool Texture::SwitchToKeptPicture() const {
+    if (!_decode || _prepared.width <= 0 || !_pictureKnown || PictureReduced() || _fullTicket) return false;
+    if (_ticket) DecodeQueue::Shared().Cancel(_ticket);
+    _ticket = 0;
+    _image = Bitmap{};
+    _released = false;
+    _pictureKnown = false;
+    ++version;
+    return true;
 }
 
 void Texture::ReleaseImage() const {

@@ -99,6 +99,10 @@ public:
     // the data folder for later runs when it is worth it and larger than what was kept so far.
     void KeepPrepared(Bitmap picture, bool argb, PreparedPictures::Screen screen) const;
     bool WouldKeepPrepared(int width, int height) const;
+    // Held by the device at its own size while a picture at its drawn size has been kept since
+    // (a first start): from now on it is drawn from the kept one, as a new version, so the
+    // device can let go of the large one. False when that does not apply.
+    bool SwitchToKeptPicture() const;
     // Reads the picture prepared for this screen when there is one in the data folder.
     void UsePrepared(std::shared_ptr<const PreparedPictures::Source> source, PreparedPictures::Screen screen);
     // The device has its own copy: frees the pixels of a picture that can be decoded again
@@ -144,7 +148,7 @@ private:
     mutable int _pictureW = 0, _pictureH = 0;
     mutable bool _pictureKnown = false;
     std::shared_ptr<const PreparedPictures::Source> _source;
-    PreparedPictures::Screen _screen;        // the screen the prepared picture was drawn on
+    mutable PreparedPictures::Screen _screen;  // the screen the prepared picture was drawn on
     mutable PreparedPictures::Screen _prepared;  // its size (0 x 0: none to read)
     mutable int64_t _keptPixels = 0;         // the largest picture offered for keeping this run
     mutable uint64_t _fullTicket = 0;        // the picture at its own size, asked for

@@ -394,3 +394,22 @@ TEST_F(PreparedDrawing, ABrokenKeptCopyFoundAtDrawingTimeFallsBackToTheFile) {
     ASSERT_FALSE(warnings.Lines().empty());
     EXPECT_NE(warnings.Lines()[0].find("pixels are damaged"), std::string::npos) << warnings.Lines()[0];
 }
+
+// A first start draws the picture from its own size and keeps it at its drawn size; once the
+// screen rests, the large one goes and the kept one serves, looking the same.
+TEST_F(PreparedDrawing, AtRestAFirstStartLetsGoOfThePictureAtItsOwnSize) {
+    auto tex = Load(200);
+    const Bitmap fresh = Settled();
+    ASSERT_FALSE(tex->PictureReduced());
+    ASSERT_EQ(tex->PictureWidth(), 1200);
+    PreparedPictures::Flush();
+    const unsigned before = tex->version;
+    for (int i = 0; i < 15; ++i) runner.Frame();  // nothing changes: the screen comes to rest
+    EXPECT_NE(tex->version, before);
+    const Bitmap after = Settled();
+    EXPECT_TRUE(tex->PictureReduced());
+    EXPECT_LT(tex->PictureWidth(), 300);
+    EXPECT_LE(LargestDifference(fresh, after), 6);
+    // Wanted as a picture, it is the whole one still.
+    EXPECT_EQ(tex->GetImage().width, 1200);
+}
