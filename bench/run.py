@@ -91,6 +91,8 @@ def main():
         ("start to the first painted menu, ms", fig["menu 1280x720"]["start_ms"], f720["start_ms"]),
         ("start to the menu, no prepared pictures kept, ms", fig["menu cold"]["start_ms"], f720["start_ms"]),
         ("resident memory on the menu, MiB", fig["menu 1280x720"]["rss_end_mib"], f720["rss_end_mib"]),
+        ("resident memory on the menu, no prepared pictures kept, MiB", fig["menu cold"]["rss_end_mib"],
+         f720["rss_end_mib"]),
         ("resident memory on the menu headless, MiB", fig["menu headless"]["rss_end_mib"],
          fig["floor headless"]["rss_end_mib"]),
         ("peak resident memory, play 1280x720, MiB", fig["play 1280x720"]["peak_rss_mib"], f720["peak_rss_mib"]),
@@ -109,10 +111,10 @@ def main():
          fig["floor headless"]["longest_frame_ms"]),
     ]
     print(f"== the game against a bare SDL2 program ({env_note})")
-    print(f"{'figure':<58}{'game':>10}{'floor':>10}{'ratio':>9}")
+    print(f"{'figure':<62}{'game':>10}{'floor':>10}{'ratio':>9}")
     for name, g, f in rows:
         ratio = f"{g / f:8.1f}x" if f > 0 else "       -"
-        print(f"{name:<58}{g:10.2f}{f:10.2f}{ratio}")
+        print(f"{name:<62}{g:10.2f}{f:10.2f}{ratio}")
     lp = fig["long play"]
     print(f"long play: resident {lp['rss_warm_mib']:.1f} MiB after warm-up, {lp['rss_max_mib']:.1f} at most, "
           f"{lp['rss_end_mib']:.1f} at the end (frame {int(lp['frames'])}); longest frame at {int(lp['longest_at'])}")
