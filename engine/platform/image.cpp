@@ -110,13 +110,41 @@ std::optional<Bitmap> DecodeImage(std::string_view bytes, std::string_view conte
         Log::Warning(context, ": not a readable picture (", IMG_GetError(), ")");
         return std::nullopt;
     }
+    Bitmap img;
+    // The two layouts PNG pictures come in (RGB and RGBA, 8 bits) go straight into the
+    // picture: converting through another surface first costs a full-size copy more and, for a
+    // background, some 20 ms. Anything else (a palette, a colour key) takes SDL's conversion.
+    const Uint32 format = s->format->format;
+    if ((format == SDL_PIXELFORMAT_RGB24 || format == SDL_PIXELFORMAT_ABGR8888) && !SDL_HasColorKey(s) &&
+        SDL_LockSurface(s) == 0) {
+        img.width = s->w;
+        img.height = s->h;
+        img.rgba.resize(static_cast<size_t>(s->w) * s->h * 4);
+        const size_t row = static_cast<size_t>(s->w) * 4;
+        for (int y = 0; y < s->h; ++y) {
+            const uint8_t* from = static_cast<const uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch;
+            uint8_t* to = img.rgba.data() + static_cast<size_t>(y) * row;
+            if (format == SDL_PIXELFORMAT_ABGR8888) {
+                std::memcpy(to, from, row);
+                continue;
+            }
+            for (int x = 0; x < s->w; ++x, from += 3, to += 4) {
+                to[0] = from[0];
+                to[1] = from[1];
+                to[2] = from[2];
+                to[3] = 255;
+            }
+        }
+        SDL_UnlockSurface(s);
+        SDL_FreeSurface(s);
+        return img;
+    }
     SDL_Surface* conv = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0);
     SDL_FreeSurface(s);
     if (!conv) {
         Log::Warning(context, ": picture could not be converted (", SDL_GetError(), ")");
         return std::nullopt;
     }
-    Bitmap img;
     img.width = conv->w;
     img.height = conv->h;
     img.rgba.resize(static_cast<size_t>(conv->w) * conv->h * 4);

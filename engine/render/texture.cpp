@@ -383,6 +383,10 @@ std::shared_ptr<Sprite> Sprite::FromImage(Bitmap image, Vector2 pivot, float pix
 void FillTransparentRim(Bitmap& image) {
     const int w = image.width, h = image.height;
     if (image.Empty() || image.rgba.size() < static_cast<size_t>(w) * h * 4) return;
+    // A picture with no clear pixel (a background) has no rim: one look at each alpha.
+    bool anyClear = false;
+    for (size_t i = 3; i < image.rgba.size() && !anyClear; i += 4) anyClear = image.rgba[i] == 0;
+    if (!anyClear) return;
     // Found on the picture as it came and written afterwards, so one ring of pixels is coloured.
     struct Fill {
         size_t at;

@@ -199,3 +199,24 @@ TEST(DecodeQueue, PicturesOfScenesLongGoneLeaveTheDevice) {
     EXPECT_EQ(decodes, 2);
     Scenes::Reset();
 }
+
+// RGB and RGBA files come out as the pixels that went in, whatever their rows' padding (an odd
+// width), and the rim fill leaves an opaque picture as it is.
+TEST(DecodeQueue, PicturesDecodeToTheirPixelsInBothLayouts) {
+    Bitmap pic;
+    pic.width = 37;
+    pic.height = 5;
+    pic.rgba.resize(37 * 5 * 4);
+    for (size_t i = 0; i < pic.rgba.size(); ++i) pic.rgba[i] = static_cast<uint8_t>(i * 7 + i / 4);
+    for (size_t i = 3; i < pic.rgba.size(); i += 4) pic.rgba[i] = static_cast<uint8_t>(1 + i % 250);
+    Bitmap rgba = DecodeImage(EncodePng(pic).value()).value();
+    EXPECT_EQ(rgba.width, 37);
+    EXPECT_EQ(rgba.rgba, pic.rgba);
+
+    Bitmap opaque = pic;
+    for (size_t i = 3; i < opaque.rgba.size(); i += 4) opaque.rgba[i] = 255;
+    Bitmap rgb = DecodeImage(EncodePng(pic, true).value()).value();
+    EXPECT_EQ(rgb.rgba, opaque.rgba);
+    FillTransparentRim(rgb);
+    EXPECT_EQ(rgb.rgba, opaque.rgba);
+}
