@@ -2,6 +2,7 @@
 // The backends the program runs on: an SDL2 window, the same drawing into an offscreen surface
 // (headless: no display needed), or nothing at all (unit tests: no SDL).
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -47,6 +48,12 @@ public:
     // Resizes the drawing surface (the window, or the offscreen picture).
     static void Resize(int width, int height);
     static RenderDevice* Device();
+    // What the software device holds of the pictures it draws (copies at drawn size, and the
+    // pictures they are made from).
+    struct Held {
+        size_t copies = 0, copyBytes = 0, sourceBytes = 0;
+    };
+    static Held HeldPictures();
     // The last frame put a new picture on the screen (false: unchanged or hidden, skipped).
     static bool LastFrameDrawn();
     static bool IsHidden();

@@ -135,7 +135,7 @@ public:
     SdlDevice(SDL_Renderer* r, bool software, Uint32 target, SDL_Window* window, SDL_Surface* surface)
         : _r(r), _clipOffscreen(software), _window(window), _surface(surface),
           _opaqueFormat(target == SDL_PIXELFORMAT_RGB888 ? target : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888)),
-          _copies([](void* h) { SDL_DestroyTexture(static_cast<SDL_Texture*>(h)); }, kMinCopyBudget,
+          _copies([](void* h) { if (h) SDL_DestroyTexture(static_cast<SDL_Texture*>(h)); }, kMinCopyBudget,
                   kCopyIdleFrames) {}
 
     int Width() const override {
@@ -263,7 +263,20 @@ public:
         if (texture) Upload(texture);
     }
 
-    void Forget(const Texture* texture) override { _copies.Forget(texture); }
+    void Forget(const Texture* texture) override {
+        _copies.Forget(texture);
+        _freedSinceTrim += _copies.TakeFreedBytes();
+    }
+
+    // The last scene's pictures went: their pages go back before the new scene's pictures
+    // decode beside them. A window does it once the frame is on screen (WaitForWork).
+    void Released() override {
+        if (!_window) TidyUp();
+    }
+
+    SdlBackend::Held HeldPictures() const {
+        return {_copies.CopyCount(), _copies.CopyBytes(), _copies.SourceBytes()};
+    }
 
     // A still screen draws no frames, so nothing goes idle by frames: pictures read back in a
     // few milliseconds go now, and the pages freed while drawing go back to the system.
@@ -413,6 +426,12 @@ private:
         }
         return t;
     }
+    // Whether a picture drawn at this size keeps all of it in its copy at drawn size when the
+    // screen's edge cuts it: one no larger than a quarter of the screen does.
+    bool WholeCopy(int dw, int dh) const {
+        const int sw = Width(), sh = Height();
+        return dw <= sw && dh <= sh && static_cast<int64_t>(dw) * dh * 4 <= static_cast<int64_t>(sw) * sh;
+    }
     // Reads a streaming texture's pixels for the length of `use`.
     template <class F>
     static bool WithPixels(SDL_Texture* tex, F&& use) {
@@ -507,10 +526,19 @@ private:
             if (!SDL_IntersectRect(&dst, &screen, &shown)) continue;
             bool fits = static_cast<size_t>(dst.w) * dst.h <= kMaxCopyPixels;
             if (inside && fits && (src.w != dst.w || src.h != dst.h || fx || fy || reduced)) {
+                // A picture larger than the screen keeps only what shows; a smaller one keeps all
+                // of it, so one copy serves it wherever it is cut by the screen's edge (an icon
+                // scrolling in would otherwise get a copy for each width it showed at).
+                const bool whole = WholeCopy(dst.w, dst.h);
                 DrawnCopies::Key key{src.x, src.y, src.w, src.h, dst.w, dst.h, fx, fy,
-                                     shown.x - dst.x, shown.y - dst.y, shown.w, shown.h};
+                                     whole ? 0 : shown.x - dst.x, whole ? 0 : shown.y - dst.y,
+                                     whole ? dst.w : shown.w, whole ? dst.h : shown.h};
+                // Where the part that shows lies in the copy.
+                const int ox = shown.x - dst.x - key.vx, oy = shown.y - dst.y - key.vy;
                 const DrawnCopies::Copy* copy = _copies.Find(texture, version, key);
                 if (!copy && _copies.Wanted(texture, version, key)) copy = MakeCopy(texture, key);
+                // A one-colour copy holds no pixels: only the device's own fill can draw it.
+                if (copy && !copy->handle && !direct) copy = nullptr;
                 if (copy) {
                     auto* ct = static_cast<SDL_Texture*>(copy->handle);
                     bool plain = copy->opaque && c.a == 255 && mode == SDL_BLENDMODE_BLEND;
@@ -522,7 +550,7 @@ private:
                         FlushClear();
                     // SDL's blending loops take a pixel at a time (its generic one when tinted or
                     // faded); the device's own takes four.
-                    if (!plain && direct) {
+                    if ((!plain || !ct) && direct) {
                         const softblit::Target target = Direct(direct);
                         const softblit::Paint paint{c.r, c.g, c.b, c.a, mode == SDL_BLENDMODE_ADD};
                         if (copy->uniform) {
@@ -530,14 +558,15 @@ private:
                             continue;
                         }
                         if (WithPixels(ct, [&](const softblit::Source& pixels) {
-                                softblit::Blit(pixels, {0, 0, shown.w, shown.h}, target, shown.x, shown.y, paint);
+                                softblit::Blit(pixels, {ox, oy, shown.w, shown.h}, target, shown.x, shown.y, paint);
                             }))
                             continue;
                     }
                     SDL_SetTextureBlendMode(ct, plain ? SDL_BLENDMODE_NONE : mode);
                     SDL_SetTextureColorMod(ct, c.r, c.g, c.b);
                     SDL_SetTextureAlphaMod(ct, c.a);
-                    SDL_RenderCopy(_r, ct, nullptr, &shown);
+                    const SDL_Rect part{ox, oy, shown.w, shown.h};
+                    SDL_RenderCopy(_r, ct, &part, &shown);
                     continue;
                 }
             }
@@ -569,6 +598,16 @@ private:
         int spitch = 0;
         if (SDL_LockTexture(src, nullptr, &sp, &spitch) != 0) return nullptr;
         const int pw = texture->PictureWidth(), ph = texture->PictureHeight();
+        // A rectangle of one colour (a dimming layer, the middle of a panel) scales to that very
+        // colour: the device's own fill draws it, and its copy holds no pixels (a screen-wide
+        // layer would otherwise hold a screen's worth).
+        uint32_t only = 0;
+        if (DirectSurface() &&
+            softblit::Uniform({static_cast<const uint8_t*>(sp), spitch, pw, ph}, {k.sx, k.sy, k.sw, k.sh}, only)) {
+            SDL_UnlockTexture(src);
+            _copies.Add(texture, texture->version, k, {nullptr, 0, (only >> 24) == 0xff, true, only});
+            return _copies.Find(texture, texture->version, k);
+        }
         SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(sp, pw, ph, 32, spitch, SDL_PIXELFORMAT_ARGB8888);
         // Linear scaling reads no pixel outside the rectangle, so an atlas neighbour never bleeds in.
         SDL_Rect sr{k.sx, k.sy, k.sw, k.sh};
@@ -625,6 +664,42 @@ private:
                 }
                 SDL_UnlockTexture(out);
             }
+        } else if (k.sw == k.dw && k.sh == k.dh && !k.flipX && !k.flipY) {
+            // Drawn at its own size (a picture kept at the size it is drawn, larger than the
+            // screen): the part that shows is taken straight from the source, with no scratch
+            // picture the size of the whole.
+            const uint8_t* window = static_cast<const uint8_t*>(sp) + static_cast<size_t>(k.sy + k.vy) * spitch +
+                                    static_cast<size_t>(k.sx + k.vx) * 4;
+            inspect(window, spitch);
+            out = SDL_CreateTexture(_r, opaque ? _opaqueFormat : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888),
+                                    SDL_TEXTUREACCESS_STREAMING, k.vw, k.vh);
+            ok = out && SDL_UpdateTexture(out, nullptr, window, spitch) == 0;
+        } else if (texture->smooth && !WouldOffer(texture, k)) {
+            // Only the part that shows is scaled, straight into the copy: a sky drawn three
+            // screens wide needs no scratch picture of its whole drawn size. (One kept for later
+            // runs at its drawn size is scaled whole below: that is what is kept.)
+            out = SDL_CreateTexture(_r, solidSource ? _opaqueFormat : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888),
+                                    SDL_TEXTUREACCESS_STREAMING, k.vw, k.vh);
+            void* op = nullptr;
+            int opitch = 0;
+            if (out && SDL_LockTexture(out, nullptr, &op, &opitch) == 0) {
+                // Mirrored, the part that shows comes from the other side of the unmirrored picture.
+                const softblit::Rect part{k.flipX ? k.dw - k.vx - k.vw : k.vx, k.flipY ? k.dh - k.vy - k.vh : k.vy,
+                                          k.vw, k.vh};
+                auto* px = static_cast<uint8_t*>(op);
+                softblit::ScaleLinear({static_cast<const uint8_t*>(sp), spitch, pw, ph}, {k.sx, k.sy, k.sw, k.sh},
+                                      k.dw, k.dh, part, px, opitch);
+                for (int y = 0; y < k.vh && k.flipX; ++y) {
+                    auto* row = reinterpret_cast<uint32_t*>(px + static_cast<size_t>(y) * opitch);
+                    std::reverse(row, row + k.vw);
+                }
+                for (int y = 0; y < k.vh / 2 && k.flipY; ++y)
+                    std::swap_ranges(px + static_cast<size_t>(y) * opitch, px + static_cast<size_t>(y) * opitch + k.vw * 4,
+                                     px + static_cast<size_t>(k.vh - 1 - y) * opitch);
+                inspect(px, opitch);
+                SDL_UnlockTexture(out);
+                ok = true;
+            }
         } else {
             // Only the part that shows is kept: the whole is scaled once into a scratch picture.
             SDL_Surface* whole = SDL_CreateRGBSurfaceWithFormat(0, k.dw, k.dh, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -661,10 +736,12 @@ private:
     // A whole large picture drawn scaled down is what a later run needs to draw it on this
     // screen without decoding it: kept in the data folder. (An atlas drawn in parts is not: its
     // parts change size as they are picked up, and scaling it whole moves their sampling.)
+    static bool WouldOffer(const Texture* texture, const DrawnCopies::Key& k) {
+        return texture->PreparedSource() && !texture->PictureReduced() && k.sx == 0 && k.sy == 0 &&
+               k.sw == texture->Width() && k.sh == texture->Height() && texture->WouldKeepPrepared(k.dw, k.dh);
+    }
     void OfferPrepared(const Texture* texture, const DrawnCopies::Key& k, const uint8_t* pixels, int pitch) {
-        if (!texture->PreparedSource() || texture->PictureReduced() || k.sx != 0 || k.sy != 0 ||
-            k.sw != texture->Width() || k.sh != texture->Height() || !texture->WouldKeepPrepared(k.dw, k.dh))
-            return;
+        if (!WouldOffer(texture, k)) return;
         Bitmap picture;
         picture.width = k.dw;
         picture.height = k.dh;
@@ -1233,6 +1310,11 @@ void SdlBackend::Resize(int width, int height) {
 }
 
 RenderDevice* SdlBackend::Device() { return B().still.get(); }
+
+SdlBackend::Held SdlBackend::HeldPictures() {
+    const BackendState& b = B();
+    return b.device ? b.device->HeldPictures() : Held{};
+}
 
 bool SdlBackend::LastFrameDrawn() { return B().still && B().still->LastPresented(); }
 bool SdlBackend::IsHidden() { return B().hidden; }

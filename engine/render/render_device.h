@@ -42,6 +42,9 @@ public:
     virtual void Prepare(const Texture* texture) { (void)texture; }
     // Nothing new has been drawn for a while: a moment to let go of what comes back cheaply.
     virtual void AtRest() {}
+    // Many pictures were just forgotten at once (a scene change): a moment to give back what
+    // they held.
+    virtual void Released() {}
 };
 
 // The device of the running backend, or null (no drawing: unit tests).

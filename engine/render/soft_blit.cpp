@@ -319,6 +319,18 @@ void BlitTurned(const Source& src, const Turned& q, const Target& dst, Paint pai
     Dispatch<RunTurned>(paint, src, s, dst);
 }
 
+bool Uniform(const Source& src, Rect r, uint32_t& colour) {
+    if (r.x < 0 || r.y < 0 || r.w <= 0 || r.h <= 0 || r.x + r.w > src.width || r.y + r.h > src.height) return false;
+    const uint32_t first = *(reinterpret_cast<const uint32_t*>(src.pixels + static_cast<size_t>(r.y) * src.pitch) + r.x);
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        const auto* s = reinterpret_cast<const uint32_t*>(src.pixels + static_cast<size_t>(y) * src.pitch) + r.x;
+        for (int x = 0; x < r.w; ++x)
+            if (s[x] != first) return false;
+    }
+    colour = first;
+    return true;
+}
+
 bool Opaque(const Source& src, Rect r) {
     r.w = std::min(r.x + r.w, src.width) - std::max(r.x, 0);
     r.h = std::min(r.y + r.h, src.height) - std::max(r.y, 0);
@@ -339,6 +351,81 @@ bool Opaque(const Source& src, Rect r) {
         if ((all >> 24) != 0xff) return false;
     }
     return true;
+}
+
+namespace {
+
+// Where SDL's linear scaler samples for each drawn pixel along one axis: the source pixel and
+// the weight (0..128) of the next one. Sample points are the drawn pixels' centres in 16.16
+// fixed point; those before the first source centre take the first pixel, those past the
+// last but one take the last.
+struct Taps {
+    std::vector<int> index;
+    std::vector<int> frac;
+};
+Taps SampleTaps(int srcCount, int dstCount, int first, int count) {
+    constexpr int kPrecision = 7;
+    const int64_t step = (static_cast<int64_t>(srcCount) << 16) / dstCount;
+    // Half a step, rounded as SDL rounds it, less half a source pixel.
+    const int64_t start = ((step * 0x8000 + 0x8000) >> 16) - 0x8000;
+    int leftPad = 0, rightPad = 0;
+    for (int i = 0; i < dstCount; ++i) {
+        const int64_t fp = start + i * step;
+        if (fp < 0)
+            ++leftPad;
+        else if (static_cast<int>(fp >> 16) > srcCount - 2)
+            ++rightPad;
+    }
+    Taps t;
+    t.index.resize(count);
+    t.frac.resize(count);
+    for (int k = 0; k < count; ++k) {
+        const int i = first + k;
+        if (i < leftPad) {
+            t.index[k] = 0;
+            t.frac[k] = 0;
+        } else if (i > dstCount - 1 - rightPad) {
+            t.index[k] = srcCount - 2;
+            t.frac[k] = 1 << kPrecision;
+        } else {
+            const int64_t fp = start + i * step;
+            t.index[k] = static_cast<int>(fp >> 16);
+            t.frac[k] = static_cast<int>((fp >> (16 - kPrecision)) & ((1 << kPrecision) - 1));
+        }
+    }
+    return t;
+}
+
+}  // namespace
+
+void ScaleLinear(const Source& src, Rect from, int dw, int dh, Rect window, uint8_t* out, int outPitch) {
+    if (dw <= 0 || dh <= 0 || window.w <= 0 || window.h <= 0 || from.w <= 0 || from.h <= 0) return;
+    const Taps across = SampleTaps(from.w, dw, window.x, window.w);
+    const Taps down = SampleTaps(from.h, dh, window.y, window.h);
+    auto row = [&](int y) {
+        return reinterpret_cast<const uint32_t*>(src.pixels + static_cast<size_t>(from.y + y) * src.pitch) + from.x;
+    };
+    for (int k = 0; k < window.h; ++k) {
+        const int fh0 = down.frac[k], fh1 = 128 - fh0;
+        // A row of weight 0 is never read: it may lie outside the rectangle.
+        const uint32_t* r0 = row(fh0 < 128 ? down.index[k] : down.index[k] + 1);
+        const uint32_t* r1 = fh0 > 0 ? row(down.index[k] + 1) : r0;
+        auto* o = reinterpret_cast<uint32_t*>(out + static_cast<size_t>(k) * outPitch);
+        for (int x = 0; x < window.w; ++x) {
+            const int idx = across.index[x], fw = across.frac[x];
+            const uint32_t a0 = fw < 128 ? r0[idx] : 0, b0 = fw < 128 ? r1[idx] : 0;
+            const uint32_t a1 = fw > 0 ? r0[idx + 1] : 0, b1 = fw > 0 ? r1[idx + 1] : 0;
+            uint32_t v = 0;
+            for (int shift = 0; shift < 32; shift += 8) {
+                // Down first, kept at full precision, then across: SDL's SSE2 and NEON loops.
+                const uint32_t left = ((a0 >> shift) & 0xffu) * fh1 + ((b0 >> shift) & 0xffu) * fh0;
+                const uint32_t right = ((a1 >> shift) & 0xffu) * fh1 + ((b1 >> shift) & 0xffu) * fh0;
+                const uint32_t c = (left * (128 - fw) + right * fw) >> 14;
+                v |= std::min(c, 255u) << shift;
+            }
+            o[x] = v;
+        }
+    }
 }
 
 void FromRgba(const uint8_t* rgba, int rgbaPitch, uint8_t* argb, int argbPitch, int width, int height) {

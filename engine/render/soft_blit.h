@@ -55,6 +55,14 @@ void BlitTurned(const Source& src, const Turned& quad, const Target& dst, Paint 
 
 // Whether every pixel of the rectangle is solid (alpha 255).
 bool Opaque(const Source& src, Rect r);
+// Whether every pixel of the rectangle (within the source, not empty) is one value, `colour`.
+bool Uniform(const Source& src, Rect r, uint32_t& colour);
+
+// The `from` rectangle of the source scaled to `dw` x `dh` with linear filtering, exactly as
+// SDL_SoftStretchLinear scales it with its SIMD loops, but only the part `window` of the scaled
+// picture (within 0..dw, 0..dh) is made, into `out`. A large picture drawn larger than the
+// screen then needs no scratch picture of its whole drawn size.
+void ScaleLinear(const Source& src, Rect from, int dw, int dh, Rect window, uint8_t* out, int outPitch);
 
 // Rows of RGBA bytes (a decoded picture) turned into the renderer's ARGB8888 words.
 void FromRgba(const uint8_t* rgba, int rgbaPitch, uint8_t* argb, int argbPitch, int width, int height);

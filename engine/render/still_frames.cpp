@@ -100,7 +100,7 @@ void StillFrames::Present() {
     // A new scene: pictures it does not draw leave the device.
     if (uint64_t scene = Scenes::LoadCount() + 1; scene != _scene) {
         _scene = scene;
-        Texture::ReleaseIdle(scene, *this);
+        if (Texture::ReleaseIdle(scene, *this) > 0) _target->Released();
     }
     bool same = _drawnUpTo == 0 && _shownValid && _pending == _shown;
     // The pictures a new frame needs decode side by side on workers. Until all are in, and

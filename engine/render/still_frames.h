@@ -29,6 +29,7 @@ public:
     void Present() override;
     void Forget(const Texture* texture) override;
     void AtRest() override { _target->AtRest(); }
+    void Released() override { _target->Released(); }
 
     // The next frame is drawn whatever it holds (the window was exposed, resized, shown).
     void Invalidate() { _shownValid = false; }

@@ -235,6 +235,7 @@ TEST_F(Headless, APictureDrawnFromItsCopyAtDrawnSizeLooksAsWhenScaledAfresh) {
         bool flipX, flipY;
         Color tint;
         float ppu;
+        bool oneColour = false;
     };
     const Case cases[] = {
         {"enlarged", {0, 0, 0}, false, false, {1, 1, 1, 1}, 37},
@@ -243,6 +244,9 @@ TEST_F(Headless, APictureDrawnFromItsCopyAtDrawnSizeLooksAsWhenScaledAfresh) {
         {"upside down", {0, 0, 0}, false, true, {1, 1, 1, 1}, 37},
         {"tinted and faded", {0, 0, 0}, true, true, {1, 0.5f, 0.8f, 0.6f}, 37},
         {"cut by the screen's edge", {-1.4f, 0.8f, 0}, false, false, {1, 1, 1, 1}, 37},
+        {"mirrored both ways and cut by the screen's edge", {-1.4f, 0.8f, 0}, true, true, {1, 1, 1, 1}, 37},
+        {"small, mirrored and cut by the screen's edge", {-1.5f, 0.9f, 0}, true, false, {1, 1, 1, 1}, 60},
+        {"one colour, tinted and faded", {0.2f, 0, 0}, false, false, {1, 0.5f, 0.8f, 0.6f}, 4, true},
     };
     camera->backgroundColor = {0.2f, 0.3f, 0.4f, 1};
     auto* o = SceneObject::Create("picture");
@@ -252,7 +256,8 @@ TEST_F(Headless, APictureDrawnFromItsCopyAtDrawnSizeLooksAsWhenScaledAfresh) {
     auto* mark = AddSprite("mark", {1.5f, 0.9f, 0}, {1, 1, 1, 1}, "Default", 0, 4, 4);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        r->sprite = Sprite::FromImage(Patterned(61, 43), {0.5f, 0.5f}, c.ppu);
+        r->sprite = c.oneColour ? rendertest::SolidSprite(9, 6, {0.3f, 0.6f, 0.9f, 0.5f}, c.ppu)
+                                : Sprite::FromImage(Patterned(61, 43), {0.5f, 0.5f}, c.ppu);
         o->GetTransform().SetLocalPosition(c.pos);
         r->flipX = c.flipX;
         r->flipY = c.flipY;
@@ -272,6 +277,35 @@ TEST_F(Headless, APictureDrawnFromItsCopyAtDrawnSizeLooksAsWhenScaledAfresh) {
         ASSERT_TRUE(first && later);
         EXPECT_LE(LargestDifference(*first, *later), 2);
     }
+}
+
+// An icon scrolling in across the screen's edge shows a little more of itself each frame: one
+// copy of the whole icon serves every cut, not a copy for each width it showed at.
+TEST_F(Headless, APictureScrollingInAcrossTheScreensEdgeKeepsOneCopy) {
+    auto* r = AddSprite("icon", {-1.9f, 0, 0}, {1, 1, 1, 1});
+    r->sprite = Sprite::FromImage(Patterned(61, 43), {0.5f, 0.5f}, 60);  // 101 x 71 on screen
+    for (int step = 0; step < 12; ++step)
+        for (int again = 0; again < 2; ++again) {  // each cut shown twice: worth a copy of its own
+            r->GetTransform().SetLocalPosition({-1.9f + 0.05f * step, again * 0.01f, 0});
+            runner.Frame();
+        }
+    EXPECT_EQ(SdlBackend::HeldPictures().copies, 1u);
+}
+
+// A screen-wide dimming layer is one colour stretched: its copy holds no pixels at all, and it
+// still blends as the picture would.
+TEST_F(Headless, AOneColourLayerOverTheScreenHoldsNoPixels) {
+    camera->backgroundColor = {0, 0, 1, 1};
+    auto* r = AddSprite("tint", {0, 0, 0}, {1, 1, 1, 1});
+    r->sprite = rendertest::SolidSprite(8, 5, {1, 0, 0, 0.5f}, 2.5f);  // 320 x 200 on screen
+    for (int i = 0; i < 3; ++i) {
+        r->color = {1, 1, 1, 1 - 0.01f * (i % 2)};
+        runner.Frame();
+    }
+    EXPECT_EQ(SdlBackend::HeldPictures().copies, 1u);
+    EXPECT_EQ(SdlBackend::HeldPictures().copyBytes, 0u);
+    EXPECT_THAT(PixelAt(10, 10), IsRgb(127, 0, 128));
+    EXPECT_THAT(PixelAt(300, 190), IsRgb(127, 0, 128));
 }
 
 TEST_F(Headless, APictureChangedAfterItsCopyWasMadeShowsItsNewPixels) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -121,3 +123,64 @@ TEST(SoftBlit, AQuarterTurnSendsEachTexelToItsPixel) {
 }
 
 }  // namespace
+
+// A part of a picture scaled on its own must match, pixel for pixel, the same part of the
+// whole picture scaled by SDL: enlarged and shrunk, from a sprite's rectangle, down to one
+// pixel wide or high, any window including those at the edges.
+TEST(SoftBlit, APartOfAScaledPictureIsExactlyThatPartOfSdlsWholeScaling) {
+    struct Case {
+        int sw, sh;           // the picture
+        softblit::Rect from;  // the rectangle scaled
+        int dw, dh;           // to this size
+    };
+    const Case cases[] = {
+        {64, 48, {0, 0, 64, 48}, 173, 131},   {64, 48, {0, 0, 64, 48}, 21, 17},
+        {90, 70, {13, 9, 41, 37}, 300, 97},   {90, 70, {13, 9, 41, 37}, 40, 36},
+        {50, 40, {5, 5, 1, 30}, 64, 90},      {50, 40, {5, 5, 30, 1}, 77, 3},
+        {33, 29, {0, 0, 33, 29}, 33, 29},     {120, 80, {0, 0, 120, 80}, 1009, 23},
+        {7, 5, {0, 0, 7, 5}, 2, 1},
+    };
+    std::mt19937 rng(11);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sw << "x" << c.sh << " -> " << c.dw << "x" << c.dh);
+        Pixels picture(c.sw, c.sh, rng);
+        std::vector<uint32_t> whole(static_cast<size_t>(c.dw) * c.dh);
+        SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(picture.px.data(), c.sw, c.sh, 32, c.sw * 4,
+                                                               SDL_PIXELFORMAT_ARGB8888);
+        SDL_Surface* into =
+            SDL_CreateRGBSurfaceWithFormatFrom(whole.data(), c.dw, c.dh, 32, c.dw * 4, SDL_PIXELFORMAT_ARGB8888);
+        const SDL_Rect sr{c.from.x, c.from.y, c.from.w, c.from.h};
+        ASSERT_EQ(SDL_SoftStretchLinear(from, &sr, into, nullptr), 0) << SDL_GetError();
+        SDL_FreeSurface(from);
+        SDL_FreeSurface(into);
+        const softblit::Rect windows[] = {{0, 0, c.dw, c.dh},
+                                          {c.dw / 3, c.dh / 4, (c.dw + 1) / 2, (c.dh + 2) / 3},
+                                          {0, c.dh - 1, c.dw, 1},
+                                          {c.dw - 1, 0, 1, c.dh}};
+        for (const softblit::Rect& w : windows) {
+            if (w.w <= 0 || w.h <= 0) continue;
+            std::vector<uint32_t> part(static_cast<size_t>(w.w) * w.h, 0xdeadbeefu);
+            softblit::ScaleLinear(picture.AsSource(), c.from, c.dw, c.dh, w, reinterpret_cast<uint8_t*>(part.data()),
+                                  w.w * 4);
+            int wrong = 0;
+            for (int y = 0; y < w.h; ++y)
+                for (int x = 0; x < w.w; ++x)
+                    wrong += part[static_cast<size_t>(y) * w.w + x] !=
+                             whole[static_cast<size_t>(w.y + y) * c.dw + w.x + x];
+            EXPECT_EQ(wrong, 0) << "window " << w.x << "," << w.y << " " << w.w << "x" << w.h;
+        }
+    }
+}
+
+TEST(SoftBlit, OnlyARectangleOfOneValueIsUniform) {
+    std::vector<uint32_t> px(6 * 4, 0x80336699u);
+    px[3 * 6 + 5] = 0x80336698u;  // row 3, last column
+    const softblit::Source src{reinterpret_cast<const uint8_t*>(px.data()), 6 * 4, 6, 4};
+    uint32_t colour = 0;
+    EXPECT_TRUE(softblit::Uniform(src, {0, 0, 5, 4}, colour));
+    EXPECT_EQ(colour, 0x80336699u);
+    EXPECT_FALSE(softblit::Uniform(src, {0, 0, 6, 4}, colour));
+    EXPECT_FALSE(softblit::Uniform(src, {2, 3, 4, 1}, colour));
+    EXPECT_FALSE(softblit::Uniform(src, {4, 0, 3, 2}, colour));  // reaches outside
+    EXPECT_FALSE(softblit::Uniform(src, {0, 0, 0, 2}, colour));
+}

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/backend/backend.h"
+#include "engine/core/scenes.h"
 #include "engine/render/still_frames.h"
 #include "engine/render/texture.h"
 
@@ -31,6 +32,7 @@ public:
     }
     void Present() override { log += "P|"; }
     void Forget(const Texture* t) override { log += "F" + t->Name(); }
+    void Released() override { log += "X"; }
     std::string log;
     float lastX = 0;
 };
@@ -101,6 +103,39 @@ TEST(StillFrames, ATextureGoingAwayIsDrawnFirstAndItsAddressNeverPassesForIt) {
     s.Forget(&keep);
     DrawFrame(s, &keep, 1);
     EXPECT_TRUE(s.LastPresented());
+}
+
+// The first frame of a new scene makes the device forget the pictures only the last scene drew,
+// then tells it so (it gives their memory back) before the new frame's pictures are drawn.
+TEST(StillFrames, ANewSceneForgetsTheLastScenesPicturesAndLetsTheDeviceGiveThemBack) {
+    Scenes::Register("First", [] {});
+    Scenes::Register("Second", [] {});
+    LogDevice dev;
+    StillFrames s(&dev);
+    Bitmap px;
+    px.width = px.height = 2;
+    px.rgba.assign(16, 255);
+    auto decode = [px]() -> std::optional<Bitmap> { return px; };
+    Texture shared(Bitmap(px), "s");
+    Texture old(2, 2, decode, "o");
+    ASSERT_TRUE(Scenes::Load("First"));
+    Scenes::CompletePendingLoad();
+    (void)old.GetImage();  // decoded at hand, as a drawn picture is
+    s.DrawTriangles(&old, Tri(1), kTri, BlendMode::Alpha);
+    s.DrawTriangles(&shared, Tri(1), kTri, BlendMode::Alpha);
+    s.Present();
+    ASSERT_TRUE(Scenes::Load("Second"));
+    Scenes::CompletePendingLoad();
+    dev.log.clear();
+    s.DrawTriangles(&shared, Tri(2), kTri, BlendMode::Alpha);
+    s.Present();
+    EXPECT_EQ(dev.log, "FoX" "kDs" "P|");
+    // A later frame of the same scene forgets nothing.
+    dev.log.clear();
+    s.DrawTriangles(&shared, Tri(3), kTri, BlendMode::Alpha);
+    s.Present();
+    EXPECT_EQ(dev.log, "kDs" "P|");
+    Scenes::Reset();
 }
 
 TEST(RendererChoice, SoftwareGlDriversCountAsNoGpu) {
