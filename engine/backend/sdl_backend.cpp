@@ -616,14 +616,14 @@ private:
                    (texture->smooth ? SDL_SoftStretchLinear(from, &sr, into, nullptr)
                                     : SDL_SoftStretch(from, &sr, into, nullptr)) == 0;
         };
-        auto mirror = [&](uint8_t* px, int pitch) {
-            for (int y = 0; y < k.dh && k.flipX; ++y) {
+        auto mirror = [&](uint8_t* px, int pitch, int w, int h) {
+            for (int y = 0; y < h && k.flipX; ++y) {
                 auto* row = reinterpret_cast<uint32_t*>(px + static_cast<size_t>(y) * pitch);
-                std::reverse(row, row + k.dw);
+                std::reverse(row, row + w);
             }
-            for (int y = 0; y < k.dh / 2 && k.flipY; ++y)
-                std::swap_ranges(px + static_cast<size_t>(y) * pitch, px + static_cast<size_t>(y) * pitch + k.dw * 4,
-                                 px + static_cast<size_t>(k.dh - 1 - y) * pitch);
+            for (int y = 0; y < h / 2 && k.flipY; ++y)
+                std::swap_ranges(px + static_cast<size_t>(y) * pitch, px + static_cast<size_t>(y) * pitch + w * 4,
+                                 px + static_cast<size_t>(h - 1 - y) * pitch);
         };
         // Solid pixels scale to solid pixels: such a copy takes the target's own pixel order (the
         // same bytes, the alpha byte unused), so drawing it is a plain copy of rows.
@@ -659,7 +659,7 @@ private:
                 if (into) SDL_FreeSurface(into);
                 if (ok) {
                     OfferPrepared(texture, k, static_cast<const uint8_t*>(op), opitch);
-                    mirror(static_cast<uint8_t*>(op), opitch);
+                    mirror(static_cast<uint8_t*>(op), opitch, k.dw, k.dh);
                     inspect(static_cast<const uint8_t*>(op), opitch);
                 }
                 SDL_UnlockTexture(out);
@@ -689,13 +689,7 @@ private:
                 auto* px = static_cast<uint8_t*>(op);
                 softblit::ScaleLinear({static_cast<const uint8_t*>(sp), spitch, pw, ph}, {k.sx, k.sy, k.sw, k.sh},
                                       k.dw, k.dh, part, px, opitch);
-                for (int y = 0; y < k.vh && k.flipX; ++y) {
-                    auto* row = reinterpret_cast<uint32_t*>(px + static_cast<size_t>(y) * opitch);
-                    std::reverse(row, row + k.vw);
-                }
-                for (int y = 0; y < k.vh / 2 && k.flipY; ++y)
-                    std::swap_ranges(px + static_cast<size_t>(y) * opitch, px + static_cast<size_t>(y) * opitch + k.vw * 4,
-                                     px + static_cast<size_t>(k.vh - 1 - y) * opitch);
+                mirror(px, opitch, k.vw, k.vh);
                 inspect(px, opitch);
                 SDL_UnlockTexture(out);
                 ok = true;
@@ -706,7 +700,7 @@ private:
             if (scale(whole)) {
                 auto* px = static_cast<uint8_t*>(whole->pixels);
                 OfferPrepared(texture, k, px, whole->pitch);
-                mirror(px, whole->pitch);
+                mirror(px, whole->pitch, k.dw, k.dh);
                 const uint8_t* window = px + static_cast<size_t>(k.vy) * whole->pitch + static_cast<size_t>(k.vx) * 4;
                 inspect(window, whole->pitch);
                 out = SDL_CreateTexture(_r, opaque ? _opaqueFormat : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888),
