@@ -138,6 +138,10 @@ public:
           _copies([](void* h) { if (h) SDL_DestroyTexture(static_cast<SDL_Texture*>(h)); }, kMinCopyBudget,
                   kCopyIdleFrames) {}
 
+    ~SdlDevice() override {
+        for (const Filling& f : _filling) SDL_DestroyTexture(f.tex);
+    }
+
     int Width() const override {
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(_r, &w, &h);
@@ -259,13 +263,59 @@ public:
         _freedSinceTrim = 0;
     }
 
-    void Prepare(const Texture* texture) override {
-        if (texture) Upload(texture);
+    size_t Prepare(const Texture* texture, size_t pixels) override { return texture ? Fill(texture, pixels) : 0; }
+
+    // What the first draw of these triangles would make, one piece a call: the picture's own
+    // copy when the draw reads it, else a copy at a drawn size that draw would make.
+    Prepared PrepareDraw(const Texture* texture, std::span<const Vertex> v, std::span<const int> idx,
+                         size_t pixels) override {
+        if (!texture) return {};
+        const unsigned version = texture->version;
+        // The picture itself, when the draw needs it and the device has none (yet, or any more:
+        // it went while only copies of it were drawn, and decodes again on a worker).
+        auto source = [&]() -> Prepared {
+            if (_copies.Source(texture, version)) return {};
+            if (!texture->PrefetchAgain()) return {0, true};
+            return {Fill(texture, pixels)};
+        };
+        bool anyTurned = false;
+        if (!_clipOffscreen || !SortQuads(v, idx, anyTurned) || (anyTurned && !DirectSurface()) ||
+            !texture->PictureKnown())
+            return source();
+        const int pw = texture->PictureWidth(), ph = texture->PictureHeight();
+        const bool reduced = texture->PictureReduced();
+        const SDL_Rect screen{0, 0, Width(), Height()};
+        bool needSource = false;  // some quad is drawn from the picture itself
+        for (size_t q = 0; q < _upright.size(); ++q) {
+            Placed place;
+            DrawnCopies::Key key;
+            if (_isTurned[q]) {
+                needSource = true;
+            } else if (!Place(_upright[q], pw, ph, screen, place)) {
+                continue;
+            } else if (!CopyKey(place, reduced, key)) {
+                needSource = true;
+            } else if (!_copies.Find(texture, version, key)) {
+                // Only what the draw itself would copy: a size that changes every frame is not.
+                if (_copies.WouldWant(texture, version, key)) {
+                    if (!_copies.Source(texture, version)) return source();  // what the copy is made from
+                    if (MakeCopy(texture, key)) return {static_cast<size_t>(key.dw) * key.dh};
+                }
+                needSource = true;
+            }
+        }
+        return needSource ? source() : Prepared{};
     }
 
     void Forget(const Texture* texture) override {
         _copies.Forget(texture);
         _freedSinceTrim += _copies.TakeFreedBytes();
+        for (auto it = _filling.begin(); it != _filling.end(); ++it)
+            if (it->texture == texture) {
+                SDL_DestroyTexture(it->tex);
+                _filling.erase(it);
+                break;
+            }
     }
 
     // The last scene's pictures went: their pages go back before the new scene's pictures
@@ -449,20 +499,75 @@ private:
     // only of upright, evenly coloured quads (most sprites, images and glyphs) goes as blits.
     // A quad drawn at another size than its source, or mirrored, is blitted 1:1 from a copy
     // made at its drawn size, so it is not scaled afresh every frame.
-    bool TryBlitQuads(const Texture* texture, const std::vector<Vertex>& v, const std::vector<int>& idx,
-                      BlendMode blend) {
+    // Sorts a batch into upright quads (_upright) and turned ones (_turned, _isTurned); false
+    // when any part of it is no quad. `anyTurned` tells whether any is turned.
+    bool SortQuads(std::span<const Vertex> v, std::span<const int> idx, bool& anyTurned) {
         size_t quads = v.size() / 4;
         if (v.size() % 4 != 0 || idx.size() != quads * 6) return false;
         _upright.resize(quads);
         _turned.resize(quads);
         _isTurned.assign(quads, 0);
-        bool anyTurned = false;
+        anyTurned = false;
         for (size_t q = 0; q < quads; ++q) {
             if (UprightQuad(&v[q * 4], &idx[q * 6], static_cast<int>(q * 4), _upright[q])) continue;
             if (!TurnedQuad(&v[q * 4], &idx[q * 6], static_cast<int>(q * 4), _turned[q])) return false;
             _isTurned[q] = 1;
             anyTurned = true;
         }
+        return true;
+    }
+
+    // Where an upright quad's picture comes from and goes to, in whole pixels.
+    struct Placed {
+        SDL_Rect src{}, dst{}, shown{};  // shown: the part of dst on the screen
+        bool fx = false, fy = false;
+        bool inside = false;  // src lies within the picture
+    };
+    // False when nothing of it shows (or its rectangle is empty).
+    static bool Place(const Upright& quad, int pw, int ph, const SDL_Rect& screen, Placed& out) {
+        auto [x0, x1, y0, y1, u0, u1, v0, v1] = quad;
+        out.fx = out.fy = false;
+        if (u1 < u0) {
+            std::swap(u0, u1);
+            out.fx = true;
+        }
+        if (v1 < v0) {
+            std::swap(v0, v1);
+            out.fy = true;
+        }
+        const float tw = static_cast<float>(pw), th = static_cast<float>(ph);
+        SDL_Rect& src = out.src;
+        src = {static_cast<int>(std::lround(u0 * tw)), static_cast<int>(std::lround(v0 * th)),
+               static_cast<int>(std::lround((u1 - u0) * tw)), static_cast<int>(std::lround((v1 - v0) * th))};
+        if (src.w <= 0 || src.h <= 0) return false;
+        // Edges snap to whole pixels, so quads that meet leave no gap between them.
+        int l = static_cast<int>(std::lround(x0)), r = static_cast<int>(std::lround(x1));
+        int t = static_cast<int>(std::lround(y0)), b = static_cast<int>(std::lround(y1));
+        if (r <= l || b <= t) return false;
+        out.dst = {l, t, r - l, b - t};
+        out.inside = src.x >= 0 && src.y >= 0 && src.x + src.w <= pw && src.y + src.h <= ph;
+        return SDL_IntersectRect(&out.dst, &screen, &out.shown);
+    }
+    // Whether the quad is drawn from a copy at its drawn size (once there is one), and its key.
+    bool CopyKey(const Placed& p, bool reduced, DrawnCopies::Key& key) const {
+        const SDL_Rect &src = p.src, &dst = p.dst, &shown = p.shown;
+        bool fits = static_cast<size_t>(dst.w) * dst.h <= kMaxCopyPixels;
+        if (!p.inside || !fits || (src.w == dst.w && src.h == dst.h && !p.fx && !p.fy && !reduced)) return false;
+        // A picture larger than the screen keeps only what shows; a smaller one keeps all of it,
+        // so one copy serves it wherever it is cut by the screen's edge (an icon scrolling in
+        // would otherwise get a copy for each width it showed at).
+        const bool whole = WholeCopy(dst.w, dst.h);
+        key = {src.x, src.y, src.w, src.h, dst.w, dst.h, p.fx, p.fy,
+               whole ? 0 : shown.x - dst.x, whole ? 0 : shown.y - dst.y,
+               whole ? dst.w : shown.w, whole ? dst.h : shown.h};
+        return true;
+    }
+
+    bool TryBlitQuads(const Texture* texture, const std::vector<Vertex>& v, const std::vector<int>& idx,
+                      BlendMode blend) {
+        bool anyTurned = false;
+        if (!SortQuads(v, idx, anyTurned)) return false;
+        const size_t quads = _upright.size();
         // Pictures turned by an angle are drawn into the screen's pixels by the device itself.
         SDL_Surface* direct = DirectSurface();
         if (anyTurned && !direct) return false;
@@ -478,7 +583,6 @@ private:
         }
         const int pw = texture->PictureWidth(), ph = texture->PictureHeight();
         const bool reduced = texture->PictureReduced();
-        float tw = static_cast<float>(pw), th = static_cast<float>(ph);
         const SDL_Rect screen{0, 0, Width(), Height()};
         for (size_t q = 0; q < quads; ++q) {
             const Vertex* p = &v[q * 4];
@@ -500,39 +604,17 @@ private:
                 });
                 continue;
             }
-            auto [x0, x1, y0, y1, u0, u1, v0, v1] = _upright[q];
-            bool fx = false, fy = false;
-            if (u1 < u0) {
-                std::swap(u0, u1);
-                fx = true;
-            }
-            if (v1 < v0) {
-                std::swap(v0, v1);
-                fy = true;
-            }
-            SDL_Rect src{static_cast<int>(std::lround(u0 * tw)), static_cast<int>(std::lround(v0 * th)),
-                         static_cast<int>(std::lround((u1 - u0) * tw)), static_cast<int>(std::lround((v1 - v0) * th))};
-            if (src.w <= 0 || src.h <= 0) continue;
-            // Edges snap to whole pixels, so quads that meet leave no gap between them.
-            int l = static_cast<int>(std::lround(x0)), r = static_cast<int>(std::lround(x1));
-            int t = static_cast<int>(std::lround(y0)), b = static_cast<int>(std::lround(y1));
-            if (r <= l || b <= t) continue;
-            SDL_Rect dst{l, t, r - l, b - t};
-            SDL_Color c = ToSdl(p[0].color);
-            bool inside = src.x >= 0 && src.y >= 0 && src.x + src.w <= pw && src.y + src.h <= ph;
+            Placed place;
+            const bool showing = Place(_upright[q], pw, ph, screen, place);
+            const SDL_Rect &src = place.src, &dst = place.dst, &shown = place.shown;
             // Drawn larger than the reduced picture holds: the full one comes, meanwhile this one.
-            if (reduced && (dst.w > src.w + 1 || dst.h > src.h + 1)) texture->WantFullPicture();
-            SDL_Rect shown;
-            if (!SDL_IntersectRect(&dst, &screen, &shown)) continue;
-            bool fits = static_cast<size_t>(dst.w) * dst.h <= kMaxCopyPixels;
-            if (inside && fits && (src.w != dst.w || src.h != dst.h || fx || fy || reduced)) {
-                // A picture larger than the screen keeps only what shows; a smaller one keeps all
-                // of it, so one copy serves it wherever it is cut by the screen's edge (an icon
-                // scrolling in would otherwise get a copy for each width it showed at).
-                const bool whole = WholeCopy(dst.w, dst.h);
-                DrawnCopies::Key key{src.x, src.y, src.w, src.h, dst.w, dst.h, fx, fy,
-                                     whole ? 0 : shown.x - dst.x, whole ? 0 : shown.y - dst.y,
-                                     whole ? dst.w : shown.w, whole ? dst.h : shown.h};
+            if (reduced && src.w > 0 && src.h > 0 && dst.w > 0 && dst.h > 0 &&
+                (dst.w > src.w + 1 || dst.h > src.h + 1))
+                texture->WantFullPicture();
+            if (!showing) continue;
+            const bool fx = place.fx, fy = place.fy;
+            SDL_Color c = ToSdl(p[0].color);
+            if (DrawnCopies::Key key; CopyKey(place, reduced, key)) {
                 // Where the part that shows lies in the copy.
                 const int ox = shown.x - dst.x - key.vx, oy = shown.y - dst.y - key.vy;
                 const DrawnCopies::Copy* copy = _copies.Find(texture, version, key);
@@ -644,7 +726,16 @@ private:
         };
         SDL_Texture* out = nullptr;
         const bool cut = k.vx != 0 || k.vy != 0 || k.vw != k.dw || k.vh != k.dh;
-        if (!cut) {
+        if (k.sw == k.dw && k.sh == k.dh && !k.flipX && !k.flipY) {
+            // Already at its drawn size (a picture read back reduced): the rows that show are
+            // the copy, with no scaling and no scratch picture.
+            const uint8_t* window = static_cast<const uint8_t*>(sp) + static_cast<size_t>(k.sy + k.vy) * spitch +
+                                    static_cast<size_t>(k.sx + k.vx) * 4;
+            inspect(window, spitch);
+            out = SDL_CreateTexture(_r, opaque ? _opaqueFormat : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888),
+                                    SDL_TEXTUREACCESS_STREAMING, k.vw, k.vh);
+            ok = out && SDL_UpdateTexture(out, nullptr, window, spitch) == 0;
+        } else if (!cut) {
             // Scaled straight into the copy (streaming, so the device can read it to blend it).
             // One that comes out solid from a partly clear rectangle keeps the blending format
             // and is copied a little more slowly.
@@ -752,30 +843,63 @@ private:
     // drawn size can be made from it.
     SDL_Texture* Upload(const Texture* t) {
         if (void* h = _copies.Source(t, t->version)) return static_cast<SDL_Texture*>(h);
+        while (Fill(t, SIZE_MAX) > 0) {
+        }
+        return static_cast<SDL_Texture*>(_copies.Source(t, t->version));
+    }
+
+    // Converts up to `pixels` more of the picture into the device's copy (whole rows, one at
+    // least); the pixels converted, 0 once the copy is whole (or cannot be made). A large
+    // picture so goes over several frames held back for it.
+    size_t Fill(const Texture* t, size_t pixels) {
+        if (_copies.Source(t, t->version)) return 0;
+        auto it = std::find_if(_filling.begin(), _filling.end(), [t](const Filling& f) { return f.texture == t; });
+        if (it != _filling.end() && it->version != t->version) {
+            SDL_DestroyTexture(it->tex);
+            _filling.erase(it);
+            it = _filling.end();
+        }
         const Bitmap& img = t->DrawImage();
-        if (img.Empty()) return nullptr;
-        SDL_Texture* tex = nullptr;
-        if (_clipOffscreen) {
-            tex = SDL_CreateTexture(_r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, img.width, img.height);
+        if (img.Empty()) return 0;
+        if (it == _filling.end()) {
+            SDL_Texture* tex = nullptr;
+            if (_clipOffscreen) {
+                tex = SDL_CreateTexture(_r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, img.width, img.height);
+            } else {
+                tex = SDL_CreateTexture(_r, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, img.width, img.height);
+                if (tex) SDL_UpdateTexture(tex, nullptr, img.rgba.data(), img.width * 4);
+            }
+            if (!tex) {
+                Log::Error("Texture ", t->Name(), " could not be made: ", SDL_GetError());
+                return 0;
+            }
+            _filling.push_back({t, t->version, tex, _clipOffscreen ? 0 : img.height});
+            it = _filling.end() - 1;
+        }
+        Filling& f = *it;
+        int rows = 0;
+        if (f.rows < img.height) {
+            rows = static_cast<int>(std::clamp<size_t>(pixels / static_cast<size_t>(img.width), 1,
+                                                       static_cast<size_t>(img.height - f.rows)));
             void* px = nullptr;
             int pitch = 0;
-            if (tex && SDL_LockTexture(tex, nullptr, &px, &pitch) == 0) {
-                // SDL's own conversion takes some 3 ns a pixel: 10 ms for a 2700x1280 background.
-                softblit::FromRgba(img.rgba.data(), img.width * 4, static_cast<uint8_t*>(px), pitch, img.width,
-                                   img.height);
-                SDL_UnlockTexture(tex);
-            } else if (tex) {
-                SDL_DestroyTexture(tex);
-                tex = nullptr;
+            const SDL_Rect band{0, f.rows, img.width, rows};
+            if (SDL_LockTexture(f.tex, &band, &px, &pitch) != 0) {
+                Log::Error("Texture ", t->Name(), " could not be made: ", SDL_GetError());
+                SDL_DestroyTexture(f.tex);
+                _filling.erase(it);
+                return 0;
             }
-        } else {
-            tex = SDL_CreateTexture(_r, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, img.width, img.height);
-            if (tex) SDL_UpdateTexture(tex, nullptr, img.rgba.data(), img.width * 4);
+            // SDL's own conversion takes some 3 ns a pixel: 10 ms for a 2700x1280 background.
+            softblit::FromRgba(img.rgba.data() + static_cast<size_t>(f.rows) * img.width * 4, img.width * 4,
+                               static_cast<uint8_t*>(px), pitch, img.width, rows);
+            SDL_UnlockTexture(f.tex);
+            f.rows += rows;
         }
-        if (!tex) {
-            Log::Error("Texture ", t->Name(), " could not be made: ", SDL_GetError());
-            return nullptr;
-        }
+        const size_t made = static_cast<size_t>(img.width) * static_cast<size_t>(std::max(rows, 1));
+        if (f.rows < img.height) return made;
+        SDL_Texture* tex = f.tex;
+        _filling.erase(it);
         size_t bytes = static_cast<size_t>(img.width) * img.height * 4;
         // The device keeps its own copy: a picture that can be decoded again lets go of its own.
         t->ReleaseImage();
@@ -783,8 +907,17 @@ private:
         SDL_SetTextureScaleMode(tex, t->smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
         SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
         _copies.SetSource(t, t->version, tex, bytes, t->PictureReduced());
-        return tex;
+        return made;
     }
+
+    // A device copy of a picture being made over several frames.
+    struct Filling {
+        const Texture* texture;
+        unsigned version;
+        SDL_Texture* tex;
+        int rows;  // converted so far
+    };
+    std::vector<Filling> _filling;
 
     SDL_Renderer* _r;
     bool _clipOffscreen;

@@ -97,6 +97,16 @@ bool DrawnCopies::Wanted(const Texture* t, unsigned version, const Key& key) {
     return false;
 }
 
+bool DrawnCopies::WouldWant(const Texture* t, unsigned version, const Key& key) const {
+    auto it = _entries.find(t);
+    if (it == _entries.end() || it->second.version != version) return true;
+    const Entry& e = it->second;
+    if (e.copies.empty() && e.seen.empty()) return true;
+    for (auto& [k, when] : e.seen)
+        if (k == key) return when + 1 >= _frame;
+    return false;
+}
+
 void DrawnCopies::Add(const Texture* t, unsigned version, const Key& key, Copy copy) {
     Entry& e = At(t, version);
     std::erase_if(e.seen, [&](const auto& s) { return s.first == key; });

@@ -59,6 +59,8 @@ public:
     const Copy* Find(const Texture* t, unsigned version, const Key& key);
     // Notes that the key was asked for without a copy; true when a copy is worth making now.
     bool Wanted(const Texture* t, unsigned version, const Key& key);
+    // What Wanted would answer now, without noting the ask (a frame prepared ahead of its draw).
+    bool WouldWant(const Texture* t, unsigned version, const Key& key) const;
     void Add(const Texture* t, unsigned version, const Key& key, Copy copy);
     // Drops everything held for the texture (it is going away).
     void Forget(const Texture* t);

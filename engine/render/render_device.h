@@ -2,8 +2,10 @@
 // What a backend draws with. Textures are uploaded lazily by the device; geometry comes in
 // screen pixels with the origin at the top-left corner (the device's own space).
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -38,8 +40,24 @@ public:
     // Drops the device copy of a texture (the texture is going away or changed).
     virtual void Forget(const Texture* texture) = 0;
     // Makes the device copy of a texture ahead of its first draw, so a frame held back while
-    // its pictures arrive can spread that work over the frames it waits.
-    virtual void Prepare(const Texture* texture) { (void)texture; }
+    // its pictures arrive can spread that work over the frames it waits: about `pixels` of it
+    // a call. The pixels made, 0 once the copy is whole.
+    virtual size_t Prepare(const Texture* texture, size_t pixels) {
+        (void)texture, (void)pixels;
+        return 0;
+    }
+    // Makes one piece (about `pixels`) of what the first draw of these triangles would make:
+    // the device's copy of the picture, or a copy of it at the size it is drawn, so that draw
+    // costs no more than later ones. The pictures must be at hand (Texture::Prefetch).
+    struct Prepared {
+        size_t pixels = 0;     // made by this call; 0 with nothing left to make
+        bool waiting = false;  // the draw needs the picture again and it is decoding
+    };
+    virtual Prepared PrepareDraw(const Texture* texture, std::span<const Vertex> vertices,
+                                 std::span<const int> indices, size_t pixels) {
+        (void)texture, (void)vertices, (void)indices, (void)pixels;
+        return {};
+    }
     // Nothing new has been drawn for a while: a moment to let go of what comes back cheaply.
     virtual void AtRest() {}
     // Many pictures were just forgotten at once (a scene change): a moment to give back what

@@ -66,7 +66,19 @@ void StillFrames::Replay() {
 
 bool StillFrames::PrefetchPictures(bool spread) {
     bool ready = true;
-    size_t budget = kPreparePixelsPerFrame;
+    size_t budget = _preparePixels;
+    bool worked = false;  // something was made in this frame
+    // Work goes on while the frame has time and pixels left. A frame held before makes one
+    // piece at least, so the frames it may hold are never all spent doing nothing; the first
+    // (often the one that loaded a scene) starts none when it has no time left.
+    auto mayWork = [&] {
+        if (budget == 0) return false;
+        return (!worked && _heldFrames > 0) || FrameStats::FrameElapsedMs() < kPrepareUntilMs;
+    };
+    auto spend = [&](size_t pixels) {
+        worked = true;
+        budget -= std::min(budget, pixels);
+    };
     const Texture* last = nullptr;
     for (const Command& c : _pending.commands) {
         const Texture* t = c.texture;
@@ -76,17 +88,40 @@ bool StillFrames::PrefetchPictures(bool spread) {
             ready = false;
         } else if (spread && t->AwaitsDevice() &&
                    std::find(_prepared.begin(), _prepared.end(), t) == _prepared.end()) {
-            const size_t pixels = static_cast<size_t>(t->Width()) * static_cast<size_t>(t->Height());
-            if (budget == 0) {
-                ready = false;
-                continue;
+            // Handed over as it arrives, so its decoded pixels go while others still decode.
+            for (;;) {
+                if (!mayWork()) {
+                    ready = false;
+                    break;
+                }
+                const size_t made = _target->Prepare(t, std::min(budget, kPreparePiecePixels));
+                if (made == 0) {
+                    _prepared.push_back(t);
+                    break;
+                }
+                spend(made);
             }
-            budget -= std::min(budget, pixels);
-            _target->Prepare(t);
-            _prepared.push_back(t);
         }
     }
-    return ready;
+    if (!ready || !spread) return ready;
+    // Every picture is at hand: what their first draw would make (copies at their drawn size)
+    // is made now, behind the old screen, so the frame that shows them only copies pixels.
+    for (const Command& c : _pending.commands) {
+        if (c.op != Op::Draw || !c.texture) continue;
+        const std::span<const Vertex> v(_pending.vertices.data() + c.firstVertex, c.vertexCount);
+        const std::span<const int> i(_pending.indices.data() + c.firstIndex, c.indexCount);
+        for (;;) {
+            if (!mayWork()) return false;
+            const Prepared made = _target->PrepareDraw(c.texture, v, i, std::min(budget, kPreparePiecePixels));
+            if (made.waiting) ready = false;
+            if (made.pixels == 0) break;
+            spend(made.pixels);
+        }
+    }
+    if (!ready) return false;
+    // The frame's own drawing comes on top of what was made in it: one that spent most of its
+    // time preparing shows in the next.
+    return !worked || FrameStats::FrameElapsedMs() < kShowAfterWorkMs;
 }
 
 std::optional<Bitmap> StillFrames::ReadPixels() {

@@ -15,7 +15,10 @@ namespace engine {
 
 class StillFrames final : public RenderDevice {
 public:
-    explicit StillFrames(RenderDevice* target) : _target(target) {}
+    // `preparePixels`: at most this many pixels of pictures and their copies are made in one
+    // frame held back for them.
+    explicit StillFrames(RenderDevice* target, size_t preparePixels = kPreparePixelsPerFrame)
+        : _target(target), _preparePixels(preparePixels) {}
 
     int Width() const override { return _target->Width(); }
     int Height() const override { return _target->Height(); }
@@ -65,8 +68,9 @@ private:
     };
     void Replay();
     // Starts decoding every picture of the pending frame not yet at hand; true when all are.
-    // With `spread`, decoded pictures also go to the device, a few each frame, and it is true
-    // only once all are there.
+    // With `spread`, decoded pictures also go to the device and the copies their draws make
+    // are made, a few each frame, and it is true only once all are there (and the frame that
+    // made the last of them has time left to draw).
     bool PrefetchPictures(bool spread);
 
     RenderDevice* _target;
@@ -85,6 +89,13 @@ private:
     static constexpr double kHeldFrameMs = 12;
     // Pixels handed to the device in one held frame: a 2700x1280 background at most.
     static constexpr size_t kPreparePixelsPerFrame = 4u << 20;
+    // A held frame starts no more of that work once this much of it has passed; one that made
+    // something and is past kShowAfterWorkMs leaves the drawing to the next frame.
+    static constexpr double kPrepareUntilMs = 8;
+    // About a few milliseconds of such work: what one step of it makes at most.
+    static constexpr size_t kPreparePiecePixels = 1u << 20;
+    static constexpr double kShowAfterWorkMs = 6;
+    size_t _preparePixels;
     std::vector<const Texture*> _prepared;  // handed over while the frame was held
     uint64_t _scene = 1;  // Scenes::LoadCount() + 1 at the last present (0 means never drawn)
     uint64_t _presented = 0;

@@ -188,6 +188,13 @@ bool Texture::Prefetch() const {
     return false;
 }
 
+bool Texture::PrefetchAgain() const {
+    if (!_image.Empty() || !_decode) return true;
+    if (_ticket) return DecodeQueue::Shared().Finished(_ticket);
+    _ticket = DecodeQueue::Shared().Submit(DrawJob());
+    return false;
+}
+
 std::function<std::optional<Bitmap>()> Texture::DrawJob() const {
     if (_prepared.width <= 0 || !_source || !smooth) return _decode;
     // Runs on a worker: the kept picture, or the file when the kept one is unusable (logged).

@@ -111,6 +111,9 @@ public:
     // True when the picture is at hand for drawing (decoded, or released to the device);
     // otherwise its decode starts on a worker (once) and GetImage takes the result.
     bool Prefetch() const;
+    // Prefetch for a picture the device let go of after taking it (it drew copies of it at
+    // their drawn size alone) and needs once more: the decode starts again on a worker.
+    bool PrefetchAgain() const;
     // Decoded from a file and not yet handed to the device (which releases the pixels).
     bool AwaitsDevice() const { return _decode && !_released; }
     const std::string& Name() const { return _name; }
