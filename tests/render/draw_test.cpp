@@ -1,7 +1,11 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <future>
+#include <mutex>
 #include <optional>
+#include <thread>
+#include <vector>
 
 #include <SDL.h>
 
@@ -11,6 +15,7 @@
 #include "engine/platform/toast.h"
 #include "engine/render/render_device.h"
 #include "engine/render/screenshots.h"
+#include "engine/render/still_frames.h"
 #include "engine/render/texture.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
@@ -506,3 +511,93 @@ TEST_F(LargeTurning, ASpriteBiggerThanTheScreenTurnsCleanly) {
 }
 
 }  // namespace
+
+// A picture whose device copy went while only its copies at drawn size were drawn decodes again
+// on a worker once a draw needs it whole; the old screen stays meanwhile, and the frame's own
+// time is never spent decoding.
+TEST_F(Headless, APictureTheDeviceLetGoOfDecodesAgainOnAWorkerBehindTheOldScreen) {
+    std::mutex m;
+    std::vector<std::thread::id> decodedOn;
+    std::promise<void> gate;
+    std::shared_future<void> open = gate.get_future().share();
+    const std::thread::id main = std::this_thread::get_id();
+    auto texture = std::make_shared<Texture>(40, 40, [&m, &decodedOn, open, main]() -> std::optional<Bitmap> {
+        bool again = false;
+        {
+            std::lock_guard lock(m);
+            decodedOn.push_back(std::this_thread::get_id());
+            again = decodedOn.size() > 1;
+        }
+        if (again && std::this_thread::get_id() != main) open.wait();  // the fault, decoding here, fails below
+        return rendertest::SolidSprite(40, 40, {1, 0, 0, 1})->GetTexture()->GetImage();
+    }, "again");
+    auto decodes = [&] {
+        std::lock_guard lock(m);
+        return decodedOn.size();
+    };
+    auto* r = AddSprite("again", {0, 0, 0}, {1, 1, 1, 1});
+    r->sprite = Sprite::Create(texture, {0, 0, 40, 40}, {0.5f, 0.5f}, 40);  // 100 pixels: from a copy
+    auto* mark = AddSprite("mark", {1.5f, 0.9f, 0}, {1, 1, 1, 1}, "Default", 0, 4, 4);
+    for (int i = 0; i < 320; ++i) {  // every frame drawn: the picture itself goes once idle
+        mark->GetTransform().SetLocalPosition({1.5f, i % 2 ? 0.9f : 0.85f, 0});
+        runner.Frame();
+    }
+    EXPECT_EQ(decodes(), 1u);
+    EXPECT_THAT(PixelAt(160, 100), IsRgb(255, 0, 0));
+    EXPECT_THAT(PixelAt(220, 100), IsRgb(0, 0, 0));
+
+    // A size seen for the first time is scaled from the picture itself, which has to come back.
+    r->GetTransform().SetLocalScale({1.3f, 1.3f, 1});
+    runner.Frame();
+    auto* still = dynamic_cast<StillFrames*>(SdlBackend::Device());
+    ASSERT_NE(still, nullptr);
+    EXPECT_TRUE(still->LastHeld());
+    EXPECT_THAT(PixelAt(220, 100), IsRgb(0, 0, 0));  // the old screen
+    gate.set_value();
+    while (!texture->PrefetchAgain()) std::this_thread::yield();
+    runner.Frame();
+    EXPECT_TRUE(still->LastPresented());
+    EXPECT_THAT(PixelAt(220, 100), IsRgb(255, 0, 0));
+    ASSERT_EQ(decodes(), 2u);
+    EXPECT_NE(decodedOn[1], main);
+}
+
+// A picture of more pixels than one step of preparing converts reaches the device in pieces,
+// and shows whole with every row in its place.
+TEST_F(Headless, ALargePictureReachesTheDeviceInPiecesAndShowsWhole) {
+    constexpr int w = 1200, h = 1000;  // over a million pixels: two pieces
+    auto* r = AddSprite("large", {0, 0, 0}, {1, 1, 1, 1});
+    runner.Frame();  // something on screen: the next frames may be held
+    auto texture = std::make_shared<Texture>(w, h, [] {
+        Bitmap b;
+        b.width = w;
+        b.height = h;
+        b.rgba.resize(size_t(w) * h * 4);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                uint8_t* p = &b.rgba[(size_t(y) * w + x) * 4];
+                p[0] = static_cast<uint8_t>(y * 255 / (h - 1));
+                p[1] = 0;
+                p[2] = static_cast<uint8_t>(255 - p[0]);
+                p[3] = 255;
+            }
+        return std::optional<Bitmap>(std::move(b));
+    }, "large");
+    r->sprite = Sprite::Create(texture, {0, 0, float(w), float(h)}, {0.5f, 0.5f}, h / 2.0f);  // the screen's height
+    auto* still = dynamic_cast<StillFrames*>(SdlBackend::Device());
+    ASSERT_NE(still, nullptr);
+    for (int i = 0; i < 30; ++i) {
+        runner.Frame();
+        if (still->LastPresented()) break;
+    }
+    ASSERT_TRUE(still->LastPresented());
+    auto img = SdlBackend::Device()->ReadPixels();
+    ASSERT_TRUE(img);
+    for (int y = 0; y < 200; y += 3) {
+        SCOPED_TRACE(y);
+        const uint8_t* p = img->Pixel(160, y);
+        const int want = (y * 5 + 2) * 255 / (h - 1);
+        EXPECT_NEAR(p[0], want, 4);
+        EXPECT_NEAR(p[2], 255 - want, 4);
+    }
+}

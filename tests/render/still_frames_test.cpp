@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "engine/backend/backend.h"
@@ -136,6 +137,88 @@ TEST(StillFrames, ANewSceneForgetsTheLastScenesPicturesAndLetsTheDeviceGiveThemB
     s.Present();
     EXPECT_EQ(dev.log, "kDs" "P|");
     Scenes::Reset();
+}
+
+// A device with work to make before each texture's first draw: `left` pieces of 100 pixels,
+// or a picture still decoding (`waiting`). Drawing a texture with work left is the fault.
+class PreparingDevice final : public RenderDevice {
+public:
+    int Width() const override { return 64; }
+    int Height() const override { return 64; }
+    void Clear(Color) override {}
+    void DrawTriangles(const Texture* t, const std::vector<Vertex>&, const std::vector<int>&, BlendMode) override {
+        if (t && (left[t] > 0 || waiting[t])) ++drawnUnready;
+        if (t) drawn += t->Name();
+    }
+    void SetClip(std::optional<Rect>) override {}
+    std::optional<Bitmap> ReadPixels() override { return Bitmap{}; }
+    void Present() override { ++presents; }
+    void Forget(const Texture*) override {}
+    Prepared PrepareDraw(const Texture* t, std::span<const Vertex>, std::span<const int>, size_t pixels) override {
+        EXPECT_GT(pixels, 0u);
+        if (waiting[t]) return {0, true};
+        if (left[t] == 0) return {};
+        --left[t];
+        ++made;
+        return {100};
+    }
+    std::map<const Texture*, int> left;
+    std::map<const Texture*, bool> waiting;
+    int made = 0, presents = 0, drawnUnready = 0;
+    std::string drawn;
+};
+
+// What a new picture's first draw would make is made behind the old screen, within the pixels
+// a frame may spend, and the frame shows once all of it is there; a picture still decoding
+// holds it too, but never beyond the frames a screen may be held.
+TEST(StillFrames, APictureShowsOnlyOnceWhatItsFirstDrawNeedsIsMadeAFewPiecesAFrame) {
+    PreparingDevice dev;
+    StillFrames s(&dev, 250);  // three pieces a frame
+    Texture old(Bitmap{}, "o"), fresh(Bitmap{}, "f"), late(Bitmap{}, "l");
+    auto frame = [&](const Texture* t) {
+        s.DrawTriangles(t, Tri(1), kTri, BlendMode::Alpha);
+        s.Present();
+    };
+    frame(&old);
+    ASSERT_EQ(dev.presents, 1);
+
+    dev.left[&fresh] = 7;
+    frame(&fresh);
+    EXPECT_TRUE(s.LastHeld());
+    EXPECT_EQ(dev.made, 3);
+    frame(&fresh);
+    EXPECT_TRUE(s.LastHeld());
+    EXPECT_EQ(dev.made, 6);
+    EXPECT_EQ(dev.presents, 1);  // the old screen stays meanwhile
+    frame(&fresh);
+    EXPECT_TRUE(s.LastPresented());
+    EXPECT_EQ(dev.made, 7);
+    frame(&fresh);  // nothing left to make: the same frame is not drawn again
+    EXPECT_FALSE(s.LastPresented());
+    EXPECT_EQ(dev.made, 7);
+
+    dev.waiting[&late] = true;
+    for (int i = 0; i < 3; ++i) {
+        frame(&late);
+        EXPECT_TRUE(s.LastHeld());
+    }
+    dev.waiting[&late] = false;
+    frame(&late);
+    EXPECT_TRUE(s.LastPresented());
+    EXPECT_EQ(dev.drawn, "ofl");
+    EXPECT_EQ(dev.drawnUnready, 0);
+
+    // A picture that never arrives holds the screen for a quarter of a second at most.
+    Texture never(Bitmap{}, "n");
+    dev.waiting[&never] = true;
+    int held = 0;
+    while (held < 100) {
+        frame(&never);
+        if (!s.LastHeld()) break;
+        ++held;
+    }
+    EXPECT_EQ(held, 15);
+    EXPECT_TRUE(s.LastPresented());
 }
 
 TEST(RendererChoice, SoftwareGlDriversCountAsNoGpu) {
