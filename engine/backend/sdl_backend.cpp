@@ -127,6 +127,8 @@ constexpr size_t kMinCopyBudget = 24u << 20;
 // A copy is made by scaling the whole drawn rectangle once; beyond this it is drawn as it comes.
 constexpr size_t kMaxCopyPixels = 16u << 20;
 constexpr size_t kTrimAfterBytes = 8u << 20;
+// Pixels of a picture converted for the device in one go when that work is spread: a few ms.
+constexpr size_t kFillPixels = 1u << 20;
 
 class SdlDevice final : public RenderDevice {
 public:
@@ -299,7 +301,10 @@ public:
                 // Only what the draw itself would copy: a size that changes every frame is not.
                 if (_copies.WouldWant(texture, version, key)) {
                     if (!_copies.Source(texture, version)) return source();  // what the copy is made from
-                    if (MakeCopy(texture, key)) return {static_cast<size_t>(key.dw) * key.dh};
+                    // A copy larger than this step may make waits for a step of its own.
+                    const size_t size = static_cast<size_t>(key.dw) * key.dh;
+                    if (size > pixels) return {0, true};
+                    if (MakeCopy(texture, key)) return {size};
                 }
                 needSource = true;
             }
@@ -727,8 +732,8 @@ private:
         SDL_Texture* out = nullptr;
         const bool cut = k.vx != 0 || k.vy != 0 || k.vw != k.dw || k.vh != k.dh;
         if (k.sw == k.dw && k.sh == k.dh && !k.flipX && !k.flipY) {
-            // Already at its drawn size (a picture read back reduced): the rows that show are
-            // the copy, with no scaling and no scratch picture.
+            // Drawn at its own size (a picture kept at the size it is drawn): the part that
+            // shows is taken straight from the source, with no scaling and no scratch picture.
             const uint8_t* window = static_cast<const uint8_t*>(sp) + static_cast<size_t>(k.sy + k.vy) * spitch +
                                     static_cast<size_t>(k.sx + k.vx) * 4;
             inspect(window, spitch);
@@ -755,16 +760,6 @@ private:
                 }
                 SDL_UnlockTexture(out);
             }
-        } else if (k.sw == k.dw && k.sh == k.dh && !k.flipX && !k.flipY) {
-            // Drawn at its own size (a picture kept at the size it is drawn, larger than the
-            // screen): the part that shows is taken straight from the source, with no scratch
-            // picture the size of the whole.
-            const uint8_t* window = static_cast<const uint8_t*>(sp) + static_cast<size_t>(k.sy + k.vy) * spitch +
-                                    static_cast<size_t>(k.sx + k.vx) * 4;
-            inspect(window, spitch);
-            out = SDL_CreateTexture(_r, opaque ? _opaqueFormat : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888),
-                                    SDL_TEXTUREACCESS_STREAMING, k.vw, k.vh);
-            ok = out && SDL_UpdateTexture(out, nullptr, window, spitch) == 0;
         } else if (texture->smooth && !WouldOffer(texture, k)) {
             // Only the part that shows is scaled, straight into the copy: a sky drawn three
             // screens wide needs no scratch picture of its whole drawn size. (One kept for later
@@ -848,9 +843,9 @@ private:
         return static_cast<SDL_Texture*>(_copies.Source(t, t->version));
     }
 
-    // Converts up to `pixels` more of the picture into the device's copy (whole rows, one at
-    // least); the pixels converted, 0 once the copy is whole (or cannot be made). A large
-    // picture so goes over several frames held back for it.
+    // Converts up to `pixels` (kFillPixels at most) more of the picture into the device's copy
+    // (whole rows, one at least); the pixels converted, 0 once the copy is whole (or cannot be
+    // made). A large picture so goes over several frames held back for it.
     size_t Fill(const Texture* t, size_t pixels) {
         if (_copies.Source(t, t->version)) return 0;
         auto it = std::find_if(_filling.begin(), _filling.end(), [t](const Filling& f) { return f.texture == t; });
@@ -879,7 +874,7 @@ private:
         Filling& f = *it;
         int rows = 0;
         if (f.rows < img.height) {
-            rows = static_cast<int>(std::clamp<size_t>(pixels / static_cast<size_t>(img.width), 1,
+            rows = static_cast<int>(std::clamp<size_t>(std::min(pixels, kFillPixels) / static_cast<size_t>(img.width), 1,
                                                        static_cast<size_t>(img.height - f.rows)));
             void* px = nullptr;
             int pitch = 0;

@@ -46,12 +46,14 @@ public:
         (void)texture, (void)pixels;
         return 0;
     }
-    // Makes one piece (about `pixels`) of what the first draw of these triangles would make:
-    // the device's copy of the picture, or a copy of it at the size it is drawn, so that draw
-    // costs no more than later ones. The pictures must be at hand (Texture::Prefetch).
+    // Makes one piece (about `pixels` at most) of what the first draw of these triangles would
+    // make: the device's copy of the picture, or a copy of it at the size it is drawn, so that
+    // draw costs no more than later ones. The pictures must be at hand (Texture::Prefetch).
     struct Prepared {
-        size_t pixels = 0;     // made by this call; 0 with nothing left to make
-        bool waiting = false;  // the draw needs the picture again and it is decoding
+        size_t pixels = 0;  // made by this call; 0 with nothing left to make now
+        // Something is left for a later frame: the picture is needed again and decoding, or
+        // the next piece is larger than `pixels`.
+        bool waiting = false;
     };
     virtual Prepared PrepareDraw(const Texture* texture, std::span<const Vertex> vertices,
                                  std::span<const int> indices, size_t pixels) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "engine/core/frame_stats.h"
 #include "engine/core/scenes.h"
@@ -75,6 +76,9 @@ bool StillFrames::PrefetchPictures(bool spread) {
         if (budget == 0) return false;
         return (!worked && _heldFrames > 0) || FrameStats::FrameElapsedMs() < kPrepareUntilMs;
     };
+    // The first piece of a frame may be of any size (a large copy at drawn size is made in
+    // one go); later ones fit what is left.
+    auto step = [&] { return worked ? std::min(budget, kPreparePiecePixels) : std::numeric_limits<size_t>::max(); };
     auto spend = [&](size_t pixels) {
         worked = true;
         budget -= std::min(budget, pixels);
@@ -94,7 +98,7 @@ bool StillFrames::PrefetchPictures(bool spread) {
                     ready = false;
                     break;
                 }
-                const size_t made = _target->Prepare(t, std::min(budget, kPreparePiecePixels));
+                const size_t made = _target->Prepare(t, step());
                 if (made == 0) {
                     _prepared.push_back(t);
                     break;
@@ -112,7 +116,7 @@ bool StillFrames::PrefetchPictures(bool spread) {
         const std::span<const int> i(_pending.indices.data() + c.firstIndex, c.indexCount);
         for (;;) {
             if (!mayWork()) return false;
-            const Prepared made = _target->PrepareDraw(c.texture, v, i, std::min(budget, kPreparePiecePixels));
+            const Prepared made = _target->PrepareDraw(c.texture, v, i, step());
             if (made.waiting) ready = false;
             if (made.pixels == 0) break;
             spend(made.pixels);
