@@ -521,7 +521,8 @@ TEST_F(Headless, APictureTheDeviceLetGoOfDecodesAgainOnAWorkerBehindTheOldScreen
     std::promise<void> gate;
     std::shared_future<void> open = gate.get_future().share();
     const std::thread::id main = std::this_thread::get_id();
-    auto texture = std::make_shared<Texture>(40, 40, [&m, &decodedOn, open, main]() -> std::optional<Bitmap> {
+    const Bitmap red = rendertest::SolidSprite(40, 40, {1, 0, 0, 1})->GetTexture()->GetImage();
+    auto texture = std::make_shared<Texture>(40, 40, [&m, &decodedOn, open, main, red]() -> std::optional<Bitmap> {
         bool again = false;
         {
             std::lock_guard lock(m);
@@ -529,7 +530,7 @@ TEST_F(Headless, APictureTheDeviceLetGoOfDecodesAgainOnAWorkerBehindTheOldScreen
             again = decodedOn.size() > 1;
         }
         if (again && std::this_thread::get_id() != main) open.wait();  // the fault, decoding here, fails below
-        return rendertest::SolidSprite(40, 40, {1, 0, 0, 1})->GetTexture()->GetImage();
+        return red;
     }, "again");
     auto decodes = [&] {
         std::lock_guard lock(m);
