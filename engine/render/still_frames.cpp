@@ -69,12 +69,13 @@ bool StillFrames::PrefetchPictures(bool spread) {
     bool ready = true;
     size_t budget = _preparePixels;
     bool worked = false;  // something was made in this frame
-    // Work goes on while the frame has time and pixels left. A frame held before makes one
-    // piece at least, so the frames it may hold are never all spent doing nothing; the first
-    // (often the one that loaded a scene) starts none when it has no time left.
+    // Work goes on while the frame has time and pixels left. A frame that has no time left (one
+    // that loaded a scene) starts none, unless the screen has been held for a few frames
+    // already: then it makes one piece at least, so the frames it may hold are never all spent
+    // doing nothing.
     auto mayWork = [&] {
         if (budget == 0) return false;
-        return (!worked && _heldFrames > 0) || FrameStats::FrameElapsedMs() < kPrepareUntilMs;
+        return (!worked && _heldFrames >= kWorkAnywayAfterHeld) || FrameStats::FrameElapsedMs() < kPrepareUntilMs;
     };
     // The first piece of a frame may be of any size (a large copy at drawn size is made in
     // one go); later ones fit what is left.

@@ -95,6 +95,7 @@ private:
     // About a few milliseconds of such work: what one step of it makes at most.
     static constexpr size_t kPreparePiecePixels = 1u << 20;
     static constexpr double kShowAfterWorkMs = 6;
+    static constexpr int kWorkAnywayAfterHeld = 4;
     size_t _preparePixels;
     std::vector<const Texture*> _prepared;  // handed over while the frame was held
     uint64_t _scene = 1;  // Scenes::LoadCount() + 1 at the last present (0 means never drawn)
