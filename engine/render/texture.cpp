@@ -181,12 +181,7 @@ size_t Texture::ReleaseIdle(uint64_t scene, RenderDevice& device) {
     return idle.size();
 }
 
-bool Texture::Prefetch() const {
-    if (!_image.Empty() || !_decode || _released) return true;
-    if (_ticket) return DecodeQueue::Shared().Finished(_ticket);
-    _ticket = DecodeQueue::Shared().Submit(DrawJob());
-    return false;
-}
+bool Texture::Prefetch() const { return _released || PrefetchAgain(); }
 
 bool Texture::PrefetchAgain() const {
     if (!_image.Empty() || !_decode) return true;
