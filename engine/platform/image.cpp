@@ -2,7 +2,10 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <png.h>
 
+#include <csetjmp>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -24,6 +27,67 @@ void EnsureImageLib() {
     }();
     (void)done;
 }
+// A PNG of 8-bit RGB or RGBA rows (every picture the game ships) is read by libpng straight
+// into the picture's own rows: no decoder surface beside it. For a 2720x1320 sky that surface
+// is 14 MiB more at the moment the picture decodes. Anything else (a palette, grey, 16 bits, a
+// transparent colour) is left to SDL_image and its conversion, as are files libpng refuses.
+struct PngInput {
+    const unsigned char* data;
+    size_t size;
+    size_t at;
+};
+
+void ReadPngBytes(png_structp png, png_bytep out, png_size_t n) {
+    auto* in = static_cast<PngInput*>(png_get_io_ptr(png));
+    if (n > in->size - in->at) png_error(png, "picture data ends early");
+    std::memcpy(out, in->data + in->at, n);
+    in->at += n;
+}
+
+[[noreturn]] void PngFailed(png_structp png, png_const_charp message) {
+    auto* why = static_cast<char*>(png_get_error_ptr(png));
+    std::snprintf(why, 200, "%s", message ? message : "the picture's data is damaged");
+    png_longjmp(png, 1);
+}
+void PngWarned(png_structp, png_const_charp) {}  // a note about a chunk the game does not read
+
+// No object with a destructor lives in this frame: a damaged file jumps back to the setjmp.
+enum class PngRead { Done, NotPlain, Failed };
+PngRead ReadPlainPng(std::string_view bytes, Bitmap& img, std::vector<png_bytep>& rows, char (&why)[200]) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, why, PngFailed, PngWarned);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        std::snprintf(why, sizeof why, "out of memory");
+        return PngRead::Failed;
+    }
+    PngInput in{reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), 0};
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return PngRead::Failed;
+    }
+    png_set_read_fn(png, &in, ReadPngBytes);
+    png_read_info(png, info);
+    const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+    const int depth = png_get_bit_depth(png, info), type = png_get_color_type(png, info);
+    if (depth != 8 || (type != PNG_COLOR_TYPE_RGB && type != PNG_COLOR_TYPE_RGB_ALPHA) ||
+        png_get_valid(png, info, PNG_INFO_tRNS) || static_cast<int>(w) != img.width ||
+        static_cast<int>(h) != img.height) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return PngRead::NotPlain;
+    }
+    if (type == PNG_COLOR_TYPE_RGB) png_set_filler(png, 0xff, PNG_FILLER_AFTER);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    img.rgba.resize(static_cast<size_t>(w) * h * 4);
+    rows.resize(h);
+    for (png_uint_32 y = 0; y < h; ++y) rows[y] = img.rgba.data() + static_cast<size_t>(y) * w * 4;
+    png_read_image(png, rows.data());
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return PngRead::Done;
+}
+
 uint32_t Be32(const unsigned char* p) {
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
 }
@@ -97,6 +161,22 @@ std::optional<Bitmap> DecodeImage(std::string_view bytes, std::string_view conte
     }
     auto header = CheckImageHeader(bytes, context);
     if (!header) return std::nullopt;
+    if (header->format == ImageHeader::Format::Png) {
+        Bitmap img;
+        img.width = static_cast<int>(header->width);
+        img.height = static_cast<int>(header->height);
+        std::vector<png_bytep> rows;
+        char why[200] = "";
+        switch (ReadPlainPng(bytes, img, rows, why)) {
+            case PngRead::Done:
+                return img;
+            case PngRead::Failed:
+                Log::Warning(context, ": not a readable picture (", why, ")");
+                return std::nullopt;
+            case PngRead::NotPlain:
+                break;
+        }
+    }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     // Decoded as the format its header names, so no other decoder is tried on the bytes.
     const char* type = header->format == ImageHeader::Format::Png ? "PNG" : "JPG";

@@ -3,12 +3,16 @@
 // still on their way keeps the old screen rather than showing part of the new one.
 
 #include <gtest/gtest.h>
+#include <png.h>
+
+#include <csetjmp>
 
 #include <future>
 #include <stdexcept>
 #include <string>
 #include <thread>
 
+#include "engine/core/log.h"
 #include "engine/core/scenes.h"
 #include "engine/data/resource_store.h"
 #include "engine/render/still_frames.h"
@@ -220,3 +224,53 @@ TEST(DecodeQueue, PicturesDecodeToTheirPixelsInBothLayouts) {
     FillTransparentRim(rgb);
     EXPECT_EQ(rgb.rgba, opaque.rgba);
 }
+
+namespace {
+// An interlaced RGBA file, which the game's own encoder never writes.
+std::string InterlacedPng(const Bitmap& pic) {
+    std::string out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return {};
+    }
+    png_set_write_fn(
+        png, &out, [](png_structp p, png_bytep data, png_size_t n) {
+            static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data), n);
+        },
+        nullptr);
+    png_set_IHDR(png, info, pic.width, pic.height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_ADAM7,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    std::vector<png_bytep> rows(pic.height);
+    for (int y = 0; y < pic.height; ++y) rows[y] = const_cast<png_bytep>(pic.Pixel(0, y));
+    png_set_rows(png, info, rows.data());
+    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+}  // namespace
+
+// An interlaced file reads to its pixels too; a file cut short or damaged in its picture data
+// is refused with a line in the log (and the decoder is left in good order for the next one).
+TEST(DecodeQueue, InterlacedFilesReadAndDamagedOnesAreRefused) {
+    Bitmap pic;
+    pic.width = 29;
+    pic.height = 11;
+    pic.rgba.resize(29 * 11 * 4);
+    for (size_t i = 0; i < pic.rgba.size(); ++i) pic.rgba[i] = static_cast<uint8_t>(i * 13 + i / 7);
+    const std::string interlaced = InterlacedPng(pic);
+    ASSERT_FALSE(interlaced.empty());
+    EXPECT_EQ(DecodeImage(interlaced).value().rgba, pic.rgba);
+
+    const std::string plain = EncodePng(pic).value();
+    std::string flipped = plain;
+    flipped[flipped.size() / 2] ^= 0x5a;  // in the compressed rows: their check fails
+    for (const std::string& bad : {plain.substr(0, plain.size() / 2), flipped}) {
+        LogCapture log;
+        EXPECT_FALSE(DecodeImage(bad, "bad.png").has_value());
+        EXPECT_TRUE(log.Contains("bad.png: not a readable picture"));
+    }
+    EXPECT_EQ(DecodeImage(plain).value().rgba, pic.rgba);
+}
+
