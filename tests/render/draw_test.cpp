@@ -563,6 +563,100 @@ TEST_F(Headless, APictureTheDeviceLetGoOfDecodesAgainOnAWorkerBehindTheOldScreen
     EXPECT_NE(decodedOn[1], main);
 }
 
+// A large picture of one colour a row: red rising down the rows, blue falling, `green` all over.
+std::shared_ptr<Texture> RowsPicture(int w, int h, uint8_t green, std::string name) {
+    return std::make_shared<Texture>(w, h, [w, h, green] {
+        Bitmap b;
+        b.width = w;
+        b.height = h;
+        b.rgba.resize(size_t(w) * h * 4);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                uint8_t* p = &b.rgba[(size_t(y) * w + x) * 4];
+                p[0] = static_cast<uint8_t>(y * 255 / (h - 1));
+                p[1] = green;
+                p[2] = static_cast<uint8_t>(255 - p[0]);
+                p[3] = 255;
+            }
+        return std::optional<Bitmap>(std::move(b));
+    }, std::move(name));
+}
+
+void ExpectRowsPicture(const Bitmap& img, int x, int h, uint8_t green) {
+    for (int y = 0; y < 200; y += 3) {
+        SCOPED_TRACE(y);
+        const uint8_t* p = img.Pixel(x, y);
+        const int want = (y * 5 + 2) * 255 / (h - 1);
+        EXPECT_NEAR(p[0], want, 4);
+        EXPECT_NEAR(p[1], green, 4);
+        EXPECT_NEAR(p[2], 255 - want, 4);
+    }
+}
+
+// The device gives a large picture's rows back as it converts them. Whoever asks for the
+// picture halfway gets it whole, and a picture forgotten halfway (a scene change) shows whole
+// when it is drawn after all. The texture of a picture gone serves the next one of its size
+// with nothing of the old left in it.
+TEST_F(Headless, ALargePictureGivenBackAsItReachesTheDeviceIsNeverSeenHalfGone) {
+    constexpr int w = 1200, h = 1000;  // over a million pixels: two pieces
+    auto* r = AddSprite("large", {0, 0, 0}, {1, 1, 1, 1});
+    runner.Frame();
+    auto* still = dynamic_cast<StillFrames*>(SdlBackend::Device());
+    ASSERT_NE(still, nullptr);
+    auto halfway = [&](const std::shared_ptr<Texture>& t) {
+        EXPECT_FALSE(t->Prefetch());
+        DecodeQueue::Shared().WaitIdle(std::chrono::seconds(10));
+        ASSERT_TRUE(t->Prefetch());
+        const size_t made = still->Prepare(t.get(), 1u << 20);
+        ASSERT_GT(made, 0u);
+        ASSERT_LT(made, size_t(w) * h);
+    };
+    {
+        // The rows converted went back to the system; asked for now, the picture decodes again.
+        auto asked = RowsPicture(w, h, 0, "asked");
+        halfway(asked);
+        const Bitmap& whole = asked->GetImage();
+        ASSERT_EQ(whole.width, w);
+        for (int y : {0, 100, 500, h - 1}) {
+            EXPECT_EQ(whole.Pixel(600, y)[0], static_cast<uint8_t>(y * 255 / (h - 1)));
+            EXPECT_EQ(whole.Pixel(600, y)[2], 255 - whole.Pixel(600, y)[0]);
+        }
+        still->Forget(asked.get());
+    }
+    // Halfway, and forgotten: drawn later, it shows every row.
+    auto texture = RowsPicture(w, h, 0, "large");
+    halfway(texture);
+    still->Forget(texture.get());
+    r->sprite = Sprite::Create(texture, {0, 0, float(w), float(h)}, {0.5f, 0.5f}, h / 2.0f);  // the screen's height
+    for (int i = 0; i < 30; ++i) {
+        runner.Frame();
+        if (still->LastPresented()) break;
+    }
+    ASSERT_TRUE(still->LastPresented());
+    auto img = still->ReadPixels();
+    ASSERT_TRUE(img);
+    {
+        SCOPED_TRACE("forgotten halfway");
+        ExpectRowsPicture(*img, 160, h, 0);
+    }
+    // The next picture of that size takes the texture of this one once it goes.
+    r->sprite.reset();
+    runner.Frame();
+    still->Forget(texture.get());
+    texture.reset();
+    auto next = RowsPicture(w, h, 200, "next");
+    r->sprite = Sprite::Create(next, {0, 0, float(w), float(h)}, {0.5f, 0.5f}, h / 2.0f);
+    for (int i = 0; i < 30; ++i) {
+        runner.Frame();
+        if (still->LastPresented()) break;
+    }
+    ASSERT_TRUE(still->LastPresented());
+    img = still->ReadPixels();
+    ASSERT_TRUE(img);
+    SCOPED_TRACE("the next picture");
+    ExpectRowsPicture(*img, 160, h, 200);
+}
+
 // A picture of more pixels than one step of preparing converts reaches the device in pieces,
 // and shows whole with every row in its place.
 TEST_F(Headless, ALargePictureReachesTheDeviceInPiecesAndShowsWhole) {
