@@ -15,7 +15,6 @@
 #include "engine/backend/window_place.h"
 #include "engine/core/engine.h"
 #include "engine/core/frame_stats.h"
-#include "engine/core/pages.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/data/preferences.h"
@@ -130,9 +129,6 @@ constexpr size_t kMaxCopyPixels = 16u << 20;
 constexpr size_t kTrimAfterBytes = 8u << 20;
 // Pixels of a picture converted for the device in one go when that work is spread: a few ms.
 constexpr size_t kFillPixels = 1u << 20;
-// Large pictures' textures parked for reuse (SdlDevice::Retire), and how many.
-constexpr int64_t kSparePixels = 1 << 20;
-constexpr size_t kSpares = 2;
 
 class SdlDevice final : public RenderDevice {
 public:
@@ -141,12 +137,11 @@ public:
     SdlDevice(SDL_Renderer* r, bool software, Uint32 target, SDL_Window* window, SDL_Surface* surface)
         : _r(r), _clipOffscreen(software), _window(window), _surface(surface),
           _opaqueFormat(target == SDL_PIXELFORMAT_RGB888 ? target : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888)),
-          _copies([this](void* h) { Retire(static_cast<SDL_Texture*>(h)); }, kMinCopyBudget, kCopyIdleFrames) {}
+          _copies([](void* h) { if (h) SDL_DestroyTexture(static_cast<SDL_Texture*>(h)); }, kMinCopyBudget,
+                  kCopyIdleFrames) {}
 
     ~SdlDevice() override {
         for (const Filling& f : _filling) SDL_DestroyTexture(f.tex);
-        _closing = true;
-        for (SDL_Texture* t : _spares) SDL_DestroyTexture(t);
     }
 
     int Width() const override {
@@ -322,9 +317,7 @@ public:
         _freedSinceTrim += _copies.TakeFreedBytes();
         for (auto it = _filling.begin(); it != _filling.end(); ++it)
             if (it->texture == texture) {
-                // Half given back, the picture is no use to anyone: it decodes again when next drawn.
-                if (it->gaveBack) texture->ReleaseImage();
-                Retire(it->tex);
+                SDL_DestroyTexture(it->tex);
                 _filling.erase(it);
                 break;
             }
@@ -862,70 +855,6 @@ private:
         return static_cast<SDL_Texture*>(_copies.Source(t, t->version));
     }
 
-    // A texture the software renderer draws the picture from, filled band by band.
-    SDL_Texture* NewSource(int width, int height) {
-        // A spare of this size was cleared and given back when it was parked: no clearing now.
-        for (auto it = _spares.begin(); it != _spares.end(); ++it) {
-            int w = 0, h = 0;
-            SDL_QueryTexture(*it, nullptr, nullptr, &w, &h);
-            if (w != width || h != height) continue;
-            SDL_Texture* tex = *it;
-            _spares.erase(it);
-            return tex;
-        }
-        SDL_Texture* tex = SDL_CreateTexture(_r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
-        // SDL clears a new texture's pixels, which makes all of them resident at once; they are
-        // written band by band, so they come back as they are.
-        void* px = nullptr;
-        int pitch = 0;
-        if (tex && SDL_LockTexture(tex, nullptr, &px, &pitch) == 0) {
-            GiveBackPages(px, static_cast<size_t>(pitch) * height);
-            SDL_UnlockTexture(tex);
-        }
-        return tex;
-    }
-
-    // A large picture's texture that is no longer needed is parked empty for the next picture
-    // of its size (the backgrounds share a few): SDL clears every new texture, and clearing one
-    // beside a decoded picture of that size would have both resident at once.
-    void Retire(SDL_Texture* tex) {
-        if (!tex) return;
-        Uint32 format = 0;
-        int access = 0, w = 0, h = 0;
-        void* px = nullptr;
-        int pitch = 0;
-        if (_closing || !_clipOffscreen || SDL_QueryTexture(tex, &format, &access, &w, &h) != 0 ||
-            format != SDL_PIXELFORMAT_ARGB8888 || access != SDL_TEXTUREACCESS_STREAMING ||
-            static_cast<int64_t>(w) * h < kSparePixels || SDL_LockTexture(tex, nullptr, &px, &pitch) != 0) {
-            SDL_DestroyTexture(tex);
-            return;
-        }
-        // Its pages go back; what is left of the old picture does not matter, as a fill writes
-        // every row before the texture is drawn.
-        GiveBackPages(px, static_cast<size_t>(pitch) * h);
-        SDL_UnlockTexture(tex);
-        SDL_SetTextureColorMod(tex, 255, 255, 255);
-        SDL_SetTextureAlphaMod(tex, 255);
-        _spares.push_back(tex);
-        if (_spares.size() > kSpares) {
-            SDL_DestroyTexture(_spares.front());
-            _spares.erase(_spares.begin());
-        }
-    }
-
-    // The texture is made before the picture decodes: SDL's clearing of it then never meets the
-    // whole decoded picture in memory (Fill gives the picture's rows back as it converts them).
-    void Expect(const Texture* t, int width, int height) override {
-        if (!_clipOffscreen || width <= 0 || height <= 0 || _copies.Source(t, t->version)) return;
-        auto it = std::find_if(_filling.begin(), _filling.end(), [t](const Filling& f) { return f.texture == t; });
-        if (it != _filling.end()) {
-            if (it->version == t->version && it->width == width && it->height == height) return;
-            Retire(it->tex);
-            _filling.erase(it);
-        }
-        if (SDL_Texture* tex = NewSource(width, height)) _filling.push_back({t, t->version, tex, width, height, 0});
-    }
-
     // Converts up to `pixels` (kFillPixels at most) more of the picture into the device's copy
     // (whole rows, one at least); the pixels converted, 0 once the copy is whole (or cannot be
     // made). A large picture so goes over several frames held back for it.
@@ -939,16 +868,10 @@ private:
         }
         const Bitmap& img = t->DrawImage();
         if (img.Empty()) return 0;
-        if (it != _filling.end() && (it->width != img.width || it->height != img.height)) {
-            // Set up for another size than the picture came in (its kept copy was unusable).
-            Retire(it->tex);
-            _filling.erase(it);
-            it = _filling.end();
-        }
         if (it == _filling.end()) {
             SDL_Texture* tex = nullptr;
             if (_clipOffscreen) {
-                tex = NewSource(img.width, img.height);
+                tex = SDL_CreateTexture(_r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, img.width, img.height);
             } else {
                 tex = SDL_CreateTexture(_r, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, img.width, img.height);
                 if (tex) SDL_UpdateTexture(tex, nullptr, img.rgba.data(), img.width * 4);
@@ -957,7 +880,7 @@ private:
                 Log::Error("Texture ", t->Name(), " could not be made: ", SDL_GetError());
                 return 0;
             }
-            _filling.push_back({t, t->version, tex, img.width, img.height, _clipOffscreen ? 0 : img.height});
+            _filling.push_back({t, t->version, tex, _clipOffscreen ? 0 : img.height});
             it = _filling.end() - 1;
         }
         Filling& f = *it;
@@ -970,19 +893,14 @@ private:
             const SDL_Rect band{0, f.rows, img.width, rows};
             if (SDL_LockTexture(f.tex, &band, &px, &pitch) != 0) {
                 Log::Error("Texture ", t->Name(), " could not be made: ", SDL_GetError());
-                if (f.gaveBack) t->ReleaseImage();
                 SDL_DestroyTexture(f.tex);
                 _filling.erase(it);
                 return 0;
             }
             // SDL's own conversion takes some 3 ns a pixel: 10 ms for a 2700x1280 background.
-            const size_t row = static_cast<size_t>(img.width) * 4;
-            softblit::FromRgba(img.rgba.data() + static_cast<size_t>(f.rows) * row, img.width * 4,
+            softblit::FromRgba(img.rgba.data() + static_cast<size_t>(f.rows) * img.width * 4, img.width * 4,
                                static_cast<uint8_t*>(px), pitch, img.width, rows);
             SDL_UnlockTexture(f.tex);
-            // The rows converted are not read again: the picture goes once its copy is whole.
-            if (t->GiveBackConverted(static_cast<size_t>(f.rows) * row, static_cast<size_t>(f.rows + rows) * row))
-                f.gaveBack = true;
             f.rows += rows;
         }
         const size_t made = static_cast<size_t>(img.width) * static_cast<size_t>(std::max(rows, 1));
@@ -1004,14 +922,9 @@ private:
         const Texture* texture;
         unsigned version;
         SDL_Texture* tex;
-        int width, height;
         int rows;  // converted so far
-        bool gaveBack = false;  // the picture's converted rows went (Texture::GiveBackConverted)
     };
     std::vector<Filling> _filling;
-
-    bool _closing = false;
-    std::vector<SDL_Texture*> _spares;  // Retire
 
     SDL_Renderer* _r;
     bool _clipOffscreen;

@@ -46,12 +46,6 @@ public:
         (void)texture, (void)pixels;
         return 0;
     }
-    // A large picture of this size starts decoding for `texture`: the device may set up its own
-    // copy now, while the decoded pixels are not yet in memory, so the two never take their
-    // full size side by side while one is made from the other.
-    virtual void Expect(const Texture* texture, int width, int height) {
-        (void)texture, (void)width, (void)height;
-    }
     // Makes one piece (about `pixels` at most) of what the first draw of these triangles would
     // make: the device's copy of the picture, or a copy of it at the size it is drawn, so that
     // draw costs no more than later ones. The pictures must be at hand (Texture::Prefetch).

@@ -31,8 +31,6 @@ public:
     // Presents the frame if it changed (LastPresented tells).
     void Present() override;
     void Forget(const Texture* texture) override;
-    void Expect(const Texture* texture, int width, int height) override { _target->Expect(texture, width, height); }
-    size_t Prepare(const Texture* texture, size_t pixels) override { return _target->Prepare(texture, pixels); }
     void AtRest() override { _target->AtRest(); }
     void Released() override { _target->Released(); }
 

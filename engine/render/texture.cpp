@@ -13,7 +13,6 @@
 
 #include "engine/data/json_value.h"
 #include "engine/core/log.h"
-#include "engine/core/pages.h"
 #include "engine/data/resource_store.h"
 #include "engine/render/render_device.h"
 #include "engine/render/screen.h"
@@ -21,9 +20,6 @@
 namespace engine {
 
 namespace {
-// Pictures from this size up tell the device ahead of their decode (RenderDevice::Expect).
-constexpr int64_t kExpectPixels = 1 << 20;
-
 // Every texture alive (main thread only), for ReleaseIdle. Never destroyed: textures that
 // other statics hold (the resource store's cache) go after it at exit.
 std::unordered_set<const Texture*>& LiveTextures() {
@@ -178,7 +174,6 @@ size_t Texture::ReleaseIdle(uint64_t scene, RenderDevice& device) {
     for (const Texture* t : idle) {
         device.Forget(t);
         t->_image = Bitmap{};
-        t->_partlyGivenBack = false;
         t->_released = false;
         t->_pictureKnown = false;
         t->drawnInScene = 0;
@@ -191,11 +186,6 @@ bool Texture::Prefetch() const { return _released || PrefetchAgain(); }
 bool Texture::PrefetchAgain() const {
     if (!_image.Empty() || !_decode) return true;
     if (_ticket) return DecodeQueue::Shared().Finished(_ticket);
-    // The size DrawJob decodes to (unless the kept picture turns out unusable).
-    const bool kept = _prepared.width > 0 && _source && smooth;
-    const int w = kept ? _prepared.width : _width, h = kept ? _prepared.height : _height;
-    if (static_cast<int64_t>(w) * h >= kExpectPixels)
-        if (RenderDevice* device = CurrentDevice()) device->Expect(this, w, h);
     _ticket = DecodeQueue::Shared().Submit(DrawJob());
     return false;
 }
@@ -229,7 +219,6 @@ void Texture::DropPrepared() const {
         // The device holds the reduced picture under this version: a new one makes it take the
         // picture at its own size.
         _image = Bitmap{};
-        _partlyGivenBack = false;
         _released = false;
         _pictureKnown = false;
         _pictureW = _width;
@@ -263,19 +252,12 @@ const Bitmap& Texture::Take(bool full) const {
                 Log::Warning("Picture ", _name, " is ", img->width, "x", img->height, ", its header said ",
                              _width, "x", _height);
             _image = std::move(*img);
-            _partlyGivenBack = false;
         }
     }
     return _image;
 }
 
-const Bitmap& Texture::GetImage() const {
-    if (_partlyGivenBack) {
-        _image = Bitmap{};
-        _partlyGivenBack = false;
-    }
-    return Take(true);
-}
+const Bitmap& Texture::GetImage() const { return Take(true); }
 
 const Bitmap& Texture::DrawImage() const {
     const Bitmap& img = Take(false);
@@ -310,7 +292,6 @@ bool Texture::PollFullPictures() {
         t->_ticket = 0;
         t->_prepared = {};
         t->_image = std::move(*img);
-        t->_partlyGivenBack = false;
         t->_released = false;
         t->_pictureKnown = false;
         t->_pictureW = t->_width;
@@ -342,7 +323,6 @@ bool Texture::SwitchToKeptPicture() const {
     if (_ticket) DecodeQueue::Shared().Cancel(_ticket);
     _ticket = 0;
     _image = Bitmap{};
-    _partlyGivenBack = false;
     _released = false;
     _pictureKnown = false;
     ++version;
@@ -352,15 +332,7 @@ bool Texture::SwitchToKeptPicture() const {
 void Texture::ReleaseImage() const {
     if (!_decode) return;
     _image = Bitmap{};
-    _partlyGivenBack = false;
     _released = true;
-}
-
-bool Texture::GiveBackConverted(size_t from, size_t to) const {
-    if (!_decode || from >= to || to > _image.rgba.size()) return false;
-    GiveBackPages(_image.rgba.data() + from, to - from);
-    _partlyGivenBack = true;
-    return true;
 }
 
 Texture::~Texture() {
@@ -382,7 +354,6 @@ void Texture::SetImage(Bitmap image) {
         _fullTicket = 0;
     }
     _image = std::move(image);
-    _partlyGivenBack = false;
     _decode = nullptr;
     _source.reset();
     _prepared = {};

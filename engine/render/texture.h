@@ -108,12 +108,6 @@ public:
     // The device has its own copy: frees the pixels of a picture that can be decoded again
     // (others keep theirs).
     void ReleaseImage() const;
-    // The device has made its own copy of these bytes of DrawImage's picture, which goes once
-    // that copy is whole (ReleaseImage): their pages go back to the system now, so a large
-    // picture and the device's copy of it are never both whole in memory. Asked for before
-    // then, the picture decodes again. False, and nothing given back, for a picture that keeps
-    // its pixels.
-    bool GiveBackConverted(size_t from, size_t to) const;
     // True when the picture is at hand for drawing (decoded, or released to the device);
     // otherwise its decode starts on a worker (once) and GetImage takes the result.
     bool Prefetch() const;
@@ -153,7 +147,6 @@ private:
     mutable std::function<std::optional<Bitmap>()> _decode;
     mutable uint64_t _ticket = 0;  // a decode on the shared queue
     mutable bool _released = false;
-    mutable bool _partlyGivenBack = false;  // GiveBackConverted: _image is no longer whole
     int _width = 0, _height = 0;
     mutable int _pictureW = 0, _pictureH = 0;
     mutable bool _pictureKnown = false;
