@@ -312,6 +312,32 @@ public:
         return needSource ? source() : Prepared{};
     }
 
+    bool WholeDrawnSize(const Texture* texture, std::span<const Vertex> v, std::span<const int> idx, int& width,
+                        int& height) override {
+        bool anyTurned = false;
+        if (!texture || !_clipOffscreen || !texture->smooth || !SortQuads(v, idx, anyTurned) || anyTurned) return false;
+        const int pw = texture->Width(), ph = texture->Height();
+        const SDL_Rect screen{0, 0, Width(), Height()};
+        // Every quad that shows draws the whole picture at one size (a sky drawn twice, side by
+        // side, mirrored or not, a pixel wider one time than the other where its edges fall):
+        // each copy is then made from the picture at that size, the largest of them.
+        int w = 0, h = 0;
+        for (const Upright& quad : _upright) {
+            Placed place;
+            DrawnCopies::Key key;
+            if (!Place(quad, pw, ph, screen, place)) continue;
+            if (!CopyKey(place, false, key) || key.sx != 0 || key.sy != 0 || key.sw != pw || key.sh != ph ||
+                (w > 0 && (std::abs(key.dw - w) > 2 || std::abs(key.dh - h) > 2)))
+                return false;
+            w = std::max(w, key.dw);
+            h = std::max(h, key.dh);
+        }
+        if (w <= 0) return false;
+        width = w;
+        height = h;
+        return true;
+    }
+
     void Forget(const Texture* texture) override {
         _copies.Forget(texture);
         _freedSinceTrim += _copies.TakeFreedBytes();

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "engine/core/log.h"
@@ -88,6 +89,45 @@ PngRead ReadPlainPng(std::string_view bytes, Bitmap& img, std::vector<png_bytep>
     return PngRead::Done;
 }
 
+// The rows of an opaque RGB file, one at a time into `row` (made RGBA), each handed to `take`.
+PngRead ReadOpaquePngRows(std::string_view bytes, std::vector<uint8_t>& row,
+                          const std::function<bool(const uint8_t*)>& take, char (&why)[200]) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, why, PngFailed, PngWarned);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        std::snprintf(why, sizeof why, "out of memory");
+        return PngRead::Failed;
+    }
+    PngInput in{reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), 0};
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return PngRead::Failed;
+    }
+    png_set_read_fn(png, &in, ReadPngBytes);
+    png_read_info(png, info);
+    const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+    if (png_get_bit_depth(png, info) != 8 || png_get_color_type(png, info) != PNG_COLOR_TYPE_RGB ||
+        png_get_valid(png, info, PNG_INFO_tRNS) || png_get_interlace_type(png, info) != PNG_INTERLACE_NONE ||
+        static_cast<size_t>(w) * 4 != row.size()) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return PngRead::NotPlain;
+    }
+    png_set_filler(png, 0xff, PNG_FILLER_AFTER);
+    png_read_update_info(png, info);
+    for (png_uint_32 y = 0; y < h; ++y) {
+        png_read_row(png, row.data(), nullptr);
+        if (!take(row.data())) {
+            std::snprintf(why, sizeof why, "no room for it");
+            png_destroy_read_struct(&png, &info, nullptr);
+            return PngRead::Failed;
+        }
+    }
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return PngRead::Done;
+}
+
 uint32_t Be32(const unsigned char* p) {
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
 }
@@ -101,7 +141,9 @@ std::optional<ImageHeader> ReadImageHeader(std::string_view bytes) {
     if (n >= 8 && std::memcmp(b, kPng, 8) == 0) {
         // The first chunk is IHDR: length 13, then width and height.
         if (n < 24 || Be32(b + 8) != 13 || std::memcmp(b + 12, "IHDR", 4) != 0) return std::nullopt;
-        return ImageHeader{ImageHeader::Format::Png, Be32(b + 16), Be32(b + 20)};
+        // Then the bit depth, the colour type, compression, filter and interlace.
+        const bool opaqueRows = n >= 29 && b[24] == 8 && b[25] == 2 && b[28] == 0;
+        return ImageHeader{ImageHeader::Format::Png, Be32(b + 16), Be32(b + 20), opaqueRows};
     }
     if (n >= 3 && b[0] == 0xff && b[1] == 0xd8 && b[2] == 0xff) {
         // Segments up to the first start-of-frame, which carries the size.
@@ -236,6 +278,36 @@ std::optional<Bitmap> DecodeImage(std::string_view bytes, std::string_view conte
     SDL_UnlockSurface(conv);
     SDL_FreeSurface(conv);
     return img;
+}
+
+PngRows ReadPngRows(std::string_view bytes, std::string_view context,
+                    const std::function<bool(int width, int height)>& begin,
+                    const std::function<void(const uint8_t* row)>& row) {
+    auto header = ReadImageHeader(bytes);
+    if (!header || header->format != ImageHeader::Format::Png) return PngRows::NotOpaqueRgb;
+    if (!CheckImageHeader(bytes, context)) return PngRows::Failed;
+    std::vector<uint8_t> buffer(static_cast<size_t>(header->width) * 4);
+    bool begun = false;
+    auto take = [&](const uint8_t* r) {
+        if (!begun) {
+            begun = true;
+            if (!begin(static_cast<int>(header->width), static_cast<int>(header->height))) return false;
+        }
+        row(r);
+        return true;
+    };
+    char why[200] = "";
+    const PngRead read = ReadOpaquePngRows(bytes, buffer, take, why);
+    switch (read) {
+        case PngRead::Done:
+            return PngRows::Done;
+        case PngRead::NotPlain:
+            return PngRows::NotOpaqueRgb;
+        case PngRead::Failed:
+            break;
+    }
+    Log::Warning(context, ": not a readable picture (", why, ")");
+    return PngRows::Failed;
 }
 
 std::optional<Bitmap> LoadImageFile(const std::string& path) {

@@ -3,6 +3,7 @@
 // encoded back to PNG.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,9 @@ struct ImageHeader {
     enum class Format { Png, Jpeg } format = Format::Png;
     uint32_t width = 0;
     uint32_t height = 0;
+    // A PNG of 8-bit RGB rows, not interlaced: opaque, and ReadPngRows reads it (unless a
+    // transparent colour turns up further in the file).
+    bool opaqueRows = false;
 };
 // Limits a picture from a file or the network must keep before it is decoded (a hostile
 // header can make the decoder allocate gigabytes or write past its rows).
@@ -47,6 +51,15 @@ std::optional<ImageHeader> CheckImageHeader(std::string_view bytes, std::string_
 // limits that SDL_image can read.
 std::optional<Bitmap> DecodeImage(std::string_view bytes, std::string_view context = "image");
 std::optional<Bitmap> LoadImageFile(const std::string& path);
+// A PNG of opaque 8-bit RGB rows, not interlaced (every large background), read a row at a
+// time, so the whole picture never needs to be in memory: `begin` hears its size before the
+// first row (false stops the read), then `row` gets each row as RGBA, top to bottom, in a
+// buffer reused for the next. Failed (logged with context) when the file is damaged or over
+// the limits; any other kind of file is left alone (NotOpaqueRgb, nothing logged).
+enum class PngRows { Done, NotOpaqueRgb, Failed };
+PngRows ReadPngRows(std::string_view bytes, std::string_view context,
+                    const std::function<bool(int width, int height)>& begin,
+                    const std::function<void(const uint8_t* row)>& row);
 // PNG bytes of the picture; with rgb24 the alpha channel is dropped (a 24-bit RGB file).
 std::optional<std::string> EncodePng(const Bitmap& image, bool rgb24 = false);
 bool SavePng(const Bitmap& image, const std::string& path, bool rgb24 = false);

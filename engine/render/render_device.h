@@ -60,6 +60,14 @@ public:
         (void)texture, (void)vertices, (void)indices, (void)pixels;
         return {};
     }
+    // The size these triangles draw the whole picture at, when they draw it so (upright, not
+    // mirrored, the device scaling it to a copy of that size): a picture read at that size
+    // draws the same with no scaling, so a large one need never be whole in memory.
+    virtual bool WholeDrawnSize(const Texture* texture, std::span<const Vertex> vertices,
+                                std::span<const int> indices, int& width, int& height) {
+        (void)texture, (void)vertices, (void)indices, (void)width, (void)height;
+        return false;
+    }
     // Nothing new has been drawn for a while: a moment to let go of what comes back cheaply.
     virtual void AtRest() {}
     // Many pictures were just forgotten at once (a scene change): a moment to give back what

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -396,6 +397,24 @@ Taps SampleTaps(int srcCount, int dstCount, int first, int count) {
     return t;
 }
 
+// One scaled row from source rows r0 (weight 128 - fh0) and r1 (weight fh0).
+void ScaleRow(const uint32_t* r0, const uint32_t* r1, int fh0, const Taps& across, uint32_t* o, int width) {
+    const int fh1 = 128 - fh0;
+    for (int x = 0; x < width; ++x) {
+        const int idx = across.index[x], fw = across.frac[x];
+        const uint32_t a0 = fw < 128 ? r0[idx] : 0, b0 = fw < 128 ? r1[idx] : 0;
+        const uint32_t a1 = fw > 0 ? r0[idx + 1] : 0, b1 = fw > 0 ? r1[idx + 1] : 0;
+        uint32_t v = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+            // Down first, kept at full precision, then across: SDL's SSE2 and NEON loops.
+            const uint32_t left = ((a0 >> shift) & 0xffu) * fh1 + ((b0 >> shift) & 0xffu) * fh0;
+            const uint32_t right = ((a1 >> shift) & 0xffu) * fh1 + ((b1 >> shift) & 0xffu) * fh0;
+            const uint32_t c = (left * (128 - fw) + right * fw) >> 14;
+            v |= std::min(c, 255u) << shift;
+        }
+        o[x] = v;
+    }
+}
 }  // namespace
 
 void ScaleLinear(const Source& src, Rect from, int dw, int dh, Rect window, uint8_t* out, int outPitch) {
@@ -406,25 +425,48 @@ void ScaleLinear(const Source& src, Rect from, int dw, int dh, Rect window, uint
         return reinterpret_cast<const uint32_t*>(src.pixels + static_cast<size_t>(from.y + y) * src.pitch) + from.x;
     };
     for (int k = 0; k < window.h; ++k) {
-        const int fh0 = down.frac[k], fh1 = 128 - fh0;
+        const int fh0 = down.frac[k];
         // A row of weight 0 is never read: it may lie outside the rectangle.
         const uint32_t* r0 = row(fh0 < 128 ? down.index[k] : down.index[k] + 1);
         const uint32_t* r1 = fh0 > 0 ? row(down.index[k] + 1) : r0;
-        auto* o = reinterpret_cast<uint32_t*>(out + static_cast<size_t>(k) * outPitch);
-        for (int x = 0; x < window.w; ++x) {
-            const int idx = across.index[x], fw = across.frac[x];
-            const uint32_t a0 = fw < 128 ? r0[idx] : 0, b0 = fw < 128 ? r1[idx] : 0;
-            const uint32_t a1 = fw > 0 ? r0[idx + 1] : 0, b1 = fw > 0 ? r1[idx + 1] : 0;
-            uint32_t v = 0;
-            for (int shift = 0; shift < 32; shift += 8) {
-                // Down first, kept at full precision, then across: SDL's SSE2 and NEON loops.
-                const uint32_t left = ((a0 >> shift) & 0xffu) * fh1 + ((b0 >> shift) & 0xffu) * fh0;
-                const uint32_t right = ((a1 >> shift) & 0xffu) * fh1 + ((b1 >> shift) & 0xffu) * fh0;
-                const uint32_t c = (left * (128 - fw) + right * fw) >> 14;
-                v |= std::min(c, 255u) << shift;
-            }
-            o[x] = v;
-        }
+        ScaleRow(r0, r1, fh0, across, reinterpret_cast<uint32_t*>(out + static_cast<size_t>(k) * outPitch), window.w);
+    }
+}
+
+struct RowScaler::Plan {
+    Taps across, down;
+};
+
+RowScaler::RowScaler(int sw, int sh, int dw, int dh, uint8_t* out, int outPitch)
+    : _sw(sw), _sh(sh), _dh(dh), _out(out), _outPitch(outPitch) {
+    if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) {
+        _dh = 0;
+        return;
+    }
+    _plan = std::make_unique<Plan>(Plan{SampleTaps(sw, dw, 0, dw), SampleTaps(sh, dh, 0, dh)});
+    _dw = dw;
+    _rows[0].resize(static_cast<size_t>(sw));
+    _rows[1].resize(static_cast<size_t>(sw));
+}
+
+RowScaler::~RowScaler() = default;
+
+void RowScaler::Add(const uint8_t* row) {
+    if (_next >= _dh || _y + 1 >= _sh) return;
+    ++_y;
+    std::swap(_rows[0], _rows[1]);  // [0] is the row before, [1] this one
+    std::memcpy(_rows[1].data(), row, static_cast<size_t>(_sw) * 4);
+    auto held = [&](int i) { return i == _y ? _rows[1].data() : _rows[0].data(); };
+    const Taps& down = _plan->down;
+    while (_next < _dh) {
+        const int fh0 = down.frac[_next], index = down.index[_next];
+        // The rows this one reads (as ScaleLinear reads them): all in by now?
+        if ((fh0 > 0 ? index + 1 : index) > _y) break;
+        const uint32_t* r0 = held(fh0 < 128 ? index : index + 1);
+        const uint32_t* r1 = fh0 > 0 ? held(index + 1) : r0;
+        ScaleRow(r0, r1, fh0, _plan->across, reinterpret_cast<uint32_t*>(_out + static_cast<size_t>(_next) * _outPitch),
+                 _dw);
+        ++_next;
     }
 }
 

@@ -9,6 +9,8 @@
 // is tinted, its alpha faded, then laid over (or added to) what is there.
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace engine::softblit {
 
@@ -63,6 +65,32 @@ bool Uniform(const Source& src, Rect r, uint32_t& colour);
 // picture (within 0..dw, 0..dh) is made, into `out`. A large picture drawn larger than the
 // screen then needs no scratch picture of its whole drawn size.
 void ScaleLinear(const Source& src, Rect from, int dw, int dh, Rect window, uint8_t* out, int outPitch);
+
+// ScaleLinear of a whole sw x sh picture to dw x dh, fed the picture's rows one at a time, top
+// to bottom, as a decoder gives them: each scaled row is made once the rows it reads are in,
+// and only two rows of the picture are held. The same pixels as ScaleLinear, so a large
+// picture can be read at the size it is drawn without ever being whole in memory.
+class RowScaler {
+public:
+    RowScaler(int sw, int sh, int dw, int dh, uint8_t* out, int outPitch);
+    ~RowScaler();
+    RowScaler(const RowScaler&) = delete;
+    RowScaler& operator=(const RowScaler&) = delete;
+    // The next row of the picture, sw pixels of 4 bytes.
+    void Add(const uint8_t* row);
+    // Every scaled row is made.
+    bool Done() const { return _dh > 0 && _next == _dh; }
+
+private:
+    struct Plan;
+    std::unique_ptr<Plan> _plan;
+    int _sw, _sh, _dw = 0, _dh;
+    uint8_t* _out;
+    int _outPitch;
+    int _y = -1;     // the last row added
+    int _next = 0;   // the next scaled row to make
+    std::vector<uint32_t> _rows[2];
+};
 
 // Rows of RGBA bytes (a decoded picture) turned into the renderer's ARGB8888 words.
 void FromRgba(const uint8_t* rgba, int rgbaPitch, uint8_t* argb, int argbPitch, int width, int height);

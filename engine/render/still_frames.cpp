@@ -1,6 +1,7 @@
 #include "engine/render/still_frames.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -65,6 +66,34 @@ void StillFrames::Replay() {
     }
 }
 
+void StillFrames::DecodeAtDrawnSizes() {
+    // A large picture about to decode, with none kept for this screen, that every draw of this
+    // frame scales whole to one size (give or take a pixel) decodes straight to that size.
+    struct Drawn {
+        const Texture* texture;
+        int width, height;
+        bool whole;
+    };
+    std::vector<Drawn> drawn;
+    for (const Command& c : _pending.commands) {
+        if (c.op != Op::Draw || !c.texture || !c.texture->MayDecodeAtDrawnSize()) continue;
+        int w = 0, h = 0;
+        const bool whole = _target->WholeDrawnSize(c.texture, {_pending.vertices.data() + c.firstVertex, c.vertexCount},
+                                                   {_pending.indices.data() + c.firstIndex, c.indexCount}, w, h);
+        auto it = std::find_if(drawn.begin(), drawn.end(), [&](const Drawn& d) { return d.texture == c.texture; });
+        if (it == drawn.end()) {
+            drawn.push_back({c.texture, w, h, whole});
+        } else if (!whole || std::abs(it->width - w) > 2 || std::abs(it->height - h) > 2) {
+            it->whole = false;
+        } else {
+            it->width = std::max(it->width, w);
+            it->height = std::max(it->height, h);
+        }
+    }
+    for (const Drawn& d : drawn)
+        if (d.whole) d.texture->DecodeAtDrawnSize(d.width, d.height, {Width(), Height()});
+}
+
 bool StillFrames::PrefetchPictures(bool spread) {
     bool ready = true;
     size_t budget = _preparePixels;
@@ -84,6 +113,7 @@ bool StillFrames::PrefetchPictures(bool spread) {
         worked = true;
         budget -= std::min(budget, pixels);
     };
+    DecodeAtDrawnSizes();
     const Texture* last = nullptr;
     for (const Command& c : _pending.commands) {
         const Texture* t = c.texture;

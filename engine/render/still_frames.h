@@ -31,6 +31,10 @@ public:
     // Presents the frame if it changed (LastPresented tells).
     void Present() override;
     void Forget(const Texture* texture) override;
+    bool WholeDrawnSize(const Texture* texture, std::span<const Vertex> vertices, std::span<const int> indices,
+                        int& width, int& height) override {
+        return _target->WholeDrawnSize(texture, vertices, indices, width, height);
+    }
     void AtRest() override { _target->AtRest(); }
     void Released() override { _target->Released(); }
 
@@ -72,6 +76,7 @@ private:
     // are made, a few each frame, and it is true only once all are there (and the frame that
     // made the last of them has time left to draw).
     bool PrefetchPictures(bool spread);
+    void DecodeAtDrawnSizes();
 
     RenderDevice* _target;
     Frame _pending, _shown;

@@ -16,6 +16,7 @@
 #include "engine/data/resource_store.h"
 #include "engine/render/render_device.h"
 #include "engine/render/screen.h"
+#include "engine/render/soft_blit.h"
 
 namespace engine {
 
@@ -190,19 +191,64 @@ bool Texture::PrefetchAgain() const {
     return false;
 }
 
+namespace {
+// The file's picture scaled to width x height as the device scales it for keeping, read a row
+// at a time; nothing when the file is not of opaque rows (it then decodes whole).
+std::optional<Bitmap> DecodeScaled(const PreparedPictures::Source& source, int width, int height) {
+    std::ifstream in(source.file, std::ios::binary);
+    std::string data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad() || data.empty()) return std::nullopt;
+    Bitmap picture;
+    std::unique_ptr<softblit::RowScaler> scaler;
+    const PngRows read = ReadPngRows(
+        data, source.path,
+        [&](int w, int h) {
+            if (w != source.width || h != source.height) return false;
+            picture.width = width;
+            picture.height = height;
+            picture.rgba.resize(static_cast<size_t>(width) * height * 4);
+            scaler = std::make_unique<softblit::RowScaler>(w, h, width, height, picture.rgba.data(), width * 4);
+            return true;
+        },
+        [&](const uint8_t* row) { scaler->Add(row); });
+    if (read != PngRows::Done || !scaler || !scaler->Done()) return std::nullopt;
+    return picture;
+}
+}  // namespace
+
 std::function<std::optional<Bitmap>()> Texture::DrawJob() const {
     if (_prepared.width <= 0 || !_source || !smooth) return _decode;
     // Runs on a worker: the kept picture, or the file when the kept one is unusable (logged).
-    return [source = _source, screen = _screen, decode = _decode]() -> std::optional<Bitmap> {
+    // One to be made at its drawn size from the file, and not kept (yet), reads the file a row
+    // at a time into that size.
+    return [source = _source, screen = _screen, decode = _decode, scale = _scaleFromFile,
+            size = _prepared]() -> std::optional<Bitmap> {
         if (auto picture = PreparedPictures::Read(*source, screen)) return picture;
+        if (scale)
+            if (auto picture = DecodeScaled(*source, size.width, size.height)) return picture;
         return decode();
     };
+}
+
+bool Texture::MayDecodeAtDrawnSize() const {
+    return readableByRows && _source && _source->smooth && smooth && _decode && _prepared.width <= 0 && !_ticket && !_fullTicket &&
+           _image.Empty() && !_released && !_pictureKnown;
+}
+
+void Texture::DecodeAtDrawnSize(int width, int height, PreparedPictures::Screen screen) const {
+    if (!MayDecodeAtDrawnSize() || width <= 0 || height <= 0 || width >= _width || height >= _height ||
+        !PreparedPictures::Worth(*_source, width, height) || !PreparedPictures::IsOpen())
+        return;
+    _prepared = {width, height};
+    _screen = screen;
+    _scaleFromFile = true;
 }
 
 void Texture::UsePrepared(std::shared_ptr<const PreparedPictures::Source> source, PreparedPictures::Screen screen) {
     _source = std::move(source);
     _screen = screen;
     _prepared = {};
+    _scaleFromFile = false;
     if (!_source) return;
     if (auto found = PreparedPictures::Find(*_source, screen)) {
         _prepared = *found;
@@ -215,6 +261,7 @@ void Texture::DropPrepared() const {
     if (_ticket) DecodeQueue::Shared().Cancel(_ticket);
     _ticket = 0;
     _prepared = {};
+    _scaleFromFile = false;
     if (PictureReduced() || (!_image.Empty() && (_image.width != _width || _image.height != _height))) {
         // The device holds the reduced picture under this version: a new one makes it take the
         // picture at its own size.
@@ -246,12 +293,16 @@ const Bitmap& Texture::Take(bool full) const {
                 // The kept picture was unusable (logged, and gone): the one made from this
                 // decode may take its place.
                 _prepared = {};
+                _scaleFromFile = false;
                 _keptPixels = 0;
             }
             if (!prepared && (img->width != _width || img->height != _height))
                 Log::Warning("Picture ", _name, " is ", img->width, "x", img->height, ", its header said ",
                              _width, "x", _height);
             _image = std::move(*img);
+            // Made at its drawn size from the file: kept for later runs as the device would keep it.
+            if (prepared && _scaleFromFile && WouldKeepPrepared(_image.width, _image.height))
+                KeepPrepared(_image, false, _screen);
         }
     }
     return _image;
@@ -291,6 +342,7 @@ bool Texture::PollFullPictures() {
         if (t->_ticket) DecodeQueue::Shared().Cancel(t->_ticket);
         t->_ticket = 0;
         t->_prepared = {};
+        t->_scaleFromFile = false;
         t->_image = std::move(*img);
         t->_released = false;
         t->_pictureKnown = false;
@@ -357,6 +409,7 @@ void Texture::SetImage(Bitmap image) {
     _decode = nullptr;
     _source.reset();
     _prepared = {};
+    _scaleFromFile = false;
     _width = _pictureW = _image.width;
     _height = _pictureH = _image.height;
     _pictureKnown = false;
@@ -525,6 +578,7 @@ void RegisterTextureLoaders() {
                 LastSegment(e.path));
             // A large picture from a file may be kept in the data folder at its drawn size.
             const size_t pixels = static_cast<size_t>(header->width) * header->height;
+            tex->readableByRows = header->opaqueRows;
             if (!memory && pixels >= PreparedPictures::kMinSourcePixels && PreparedPictures::IsOpen())
                 if (auto source = PreparedPictures::Describe(e.path, file, tex->Width(), tex->Height(), tex->smooth))
                     tex->UsePrepared(std::make_shared<const PreparedPictures::Source>(std::move(*source)),

@@ -103,6 +103,15 @@ public:
     // (a first start): from now on it is drawn from the kept one, as a new version, so the
     // device can let go of the large one. False when that does not apply.
     bool SwitchToKeptPicture() const;
+    // A large picture from a file, not decoded nor decoding, with none kept at its drawn size
+    // for this screen: DecodeAtDrawnSize applies.
+    bool MayDecodeAtDrawnSize() const;
+    // Its first draw scales the whole picture to width x height on this screen: it decodes
+    // straight to that size, a row at a time (never whole in memory), as it would be kept for
+    // later runs, and is kept so. Ignored when the picture would not be kept at that size.
+    void DecodeAtDrawnSize(int width, int height, PreparedPictures::Screen screen) const;
+    // Its file is of rows ReadPngRows reads (ImageHeader::opaqueRows): DecodeAtDrawnSize applies.
+    bool readableByRows = false;
     // Reads the picture prepared for this screen when there is one in the data folder.
     void UsePrepared(std::shared_ptr<const PreparedPictures::Source> source, PreparedPictures::Screen screen);
     // The device has its own copy: frees the pixels of a picture that can be decoded again
@@ -154,6 +163,7 @@ private:
     mutable PreparedPictures::Screen _screen;  // the screen the prepared picture was drawn on
     mutable PreparedPictures::Screen _prepared;  // its size (0 x 0: none to read)
     mutable int64_t _keptPixels = 0;         // the largest picture offered for keeping this run
+    mutable bool _scaleFromFile = false;     // _prepared is made from the file when not kept (yet)
     mutable uint64_t _fullTicket = 0;        // the picture at its own size, asked for
     std::string _name;
 };

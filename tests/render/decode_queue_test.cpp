@@ -274,3 +274,38 @@ TEST(DecodeQueue, InterlacedFilesReadAndDamagedOnesAreRefused) {
     EXPECT_EQ(DecodeImage(plain).value().rgba, pic.rgba);
 }
 
+// An opaque RGB file reads a row at a time, each row as decoding it whole gives it; any other
+// kind is left alone, and a damaged one is refused with a line in the log.
+TEST(DecodeQueue, OpaqueFilesReadARowAtATime) {
+    Bitmap pic;
+    pic.width = 23;
+    pic.height = 9;
+    pic.rgba.resize(23 * 9 * 4);
+    for (size_t i = 0; i < pic.rgba.size(); ++i) pic.rgba[i] = static_cast<uint8_t>(i * 5 + i / 3);
+    const std::string rgb = EncodePng(pic, true).value();
+    ASSERT_TRUE(ReadImageHeader(rgb)->opaqueRows);
+    const Bitmap whole = DecodeImage(rgb).value();
+    std::vector<uint8_t> read;
+    int width = 0, height = 0;
+    auto begin = [&](int w, int h) {
+        width = w;
+        height = h;
+        return true;
+    };
+    auto row = [&](const uint8_t* r) { read.insert(read.end(), r, r + width * 4); };
+    EXPECT_EQ(ReadPngRows(rgb, "rgb.png", begin, row), PngRows::Done);
+    EXPECT_EQ(width, 23);
+    EXPECT_EQ(height, 9);
+    EXPECT_EQ(read, whole.rgba);
+
+    const std::string rgba = EncodePng(pic).value();
+    EXPECT_FALSE(ReadImageHeader(rgba)->opaqueRows);
+    EXPECT_EQ(ReadPngRows(rgba, "rgba.png", begin, row), PngRows::NotOpaqueRgb);
+    {
+        LogCapture log;
+        EXPECT_EQ(ReadPngRows(rgb.substr(0, rgb.size() - 30), "cut.png", begin, row), PngRows::Failed);
+        EXPECT_TRUE(log.Contains("cut.png: not a readable picture"));
+    }
+    // Told no at its size, the read stops.
+    EXPECT_EQ(ReadPngRows(rgb, "refused.png", [](int, int) { return false; }, row), PngRows::Failed);
+}

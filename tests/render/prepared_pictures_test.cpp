@@ -395,6 +395,50 @@ TEST_F(PreparedDrawing, ABrokenKeptCopyFoundAtDrawingTimeFallsBackToTheFile) {
     EXPECT_NE(warnings.Lines()[0].find("pixels are damaged"), std::string::npos) << warnings.Lines()[0];
 }
 
+// A large opaque picture that a first start draws whole, and smaller, decodes straight to its
+// drawn size a row at a time, so it is never whole in memory. It looks as the picture decoded
+// whole and scaled does, and it is kept for later runs. Drawn in part as well, it decodes whole.
+TEST_F(PreparedDrawing, AFirstStartReadsALargeOpaquePictureAtItsDrawnSize) {
+    const Bitmap pic = Gradient(1200, 900);
+    auto clearFolder = [&] {
+        PreparedPictures::Flush();
+        for (const auto& e : fs::directory_iterator(entries)) fs::remove(e.path());
+    };
+    auto write = [&](bool rgb) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // a new modification time
+        WriteFile(root / "Sprites" / "big.png", EncodePng(pic, rgb).value());
+    };
+    write(false);  // an RGBA file decodes whole: the picture as it looked so far
+    auto whole = Load(200);
+    part->sprite.reset();
+    const Bitmap before = Settled();
+    ASSERT_FALSE(whole->PictureReduced());
+    whole.reset();
+    clearFolder();
+
+    write(true);
+    auto rows = Load(200);
+    part->sprite.reset();
+    const Bitmap shown = Settled();
+    EXPECT_TRUE(rows->PictureReduced());
+    EXPECT_LT(rows->PictureWidth(), 300);
+    EXPECT_EQ(LargestDifference(before, shown), 0);
+    PreparedPictures::Flush();
+    EXPECT_EQ(std::distance(fs::directory_iterator(entries), fs::directory_iterator{}), 1);
+    rows.reset();
+    // The next start reads the kept one.
+    auto next = Load(200);
+    part->sprite.reset();
+    EXPECT_EQ(LargestDifference(before, Settled()), 0);
+    EXPECT_TRUE(next->PictureReduced());
+    next.reset();
+    clearFolder();
+
+    auto both = Load(200);  // its quarter drawn on its own as well
+    Settled();
+    EXPECT_FALSE(both->PictureReduced());
+}
+
 // A first start draws the picture from its own size and keeps it at its drawn size; once the
 // screen rests, the large one goes and the kept one serves, looking the same.
 TEST_F(PreparedDrawing, AtRestAFirstStartLetsGoOfThePictureAtItsOwnSize) {

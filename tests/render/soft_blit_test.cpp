@@ -126,7 +126,8 @@ TEST(SoftBlit, AQuarterTurnSendsEachTexelToItsPixel) {
 
 // A part of a picture scaled on its own must match, pixel for pixel, the same part of the
 // whole picture scaled by SDL: enlarged and shrunk, from a sprite's rectangle, down to one
-// pixel wide or high, any window including those at the edges.
+// pixel wide or high, any window including those at the edges. A whole picture fed a row at a
+// time (as a decoder gives it) scales to the very same pixels.
 TEST(SoftBlit, APartOfAScaledPictureIsExactlyThatPartOfSdlsWholeScaling) {
     struct Case {
         int sw, sh;           // the picture
@@ -138,7 +139,8 @@ TEST(SoftBlit, APartOfAScaledPictureIsExactlyThatPartOfSdlsWholeScaling) {
         {90, 70, {13, 9, 41, 37}, 300, 97},   {90, 70, {13, 9, 41, 37}, 40, 36},
         {50, 40, {5, 5, 1, 30}, 64, 90},      {50, 40, {5, 5, 30, 1}, 77, 3},
         {33, 29, {0, 0, 33, 29}, 33, 29},     {120, 80, {0, 0, 120, 80}, 1009, 23},
-        {7, 5, {0, 0, 7, 5}, 2, 1},
+        {7, 5, {0, 0, 7, 5}, 2, 1},           {270, 128, {0, 0, 270, 128}, 159, 75},
+        {272, 132, {0, 0, 272, 132}, 154, 75},
     };
     std::mt19937 rng(11);
     for (const Case& c : cases) {
@@ -153,6 +155,16 @@ TEST(SoftBlit, APartOfAScaledPictureIsExactlyThatPartOfSdlsWholeScaling) {
         ASSERT_EQ(SDL_SoftStretchLinear(from, &sr, into, nullptr), 0) << SDL_GetError();
         SDL_FreeSurface(from);
         SDL_FreeSurface(into);
+        if (c.from.x == 0 && c.from.y == 0 && c.from.w == c.sw && c.from.h == c.sh) {
+            std::vector<uint32_t> rows(static_cast<size_t>(c.dw) * c.dh, 0xdeadbeefu);
+            softblit::RowScaler scaler(c.sw, c.sh, c.dw, c.dh, reinterpret_cast<uint8_t*>(rows.data()), c.dw * 4);
+            for (int y = 0; y < c.sh; ++y) {
+                std::vector<uint32_t> row(picture.px.begin() + y * c.sw, picture.px.begin() + (y + 1) * c.sw);
+                scaler.Add(reinterpret_cast<const uint8_t*>(row.data()));  // gone once added
+            }
+            EXPECT_TRUE(scaler.Done());
+            EXPECT_EQ(rows, whole) << "fed a row at a time";
+        }
         const softblit::Rect windows[] = {{0, 0, c.dw, c.dh},
                                           {c.dw / 3, c.dh / 4, (c.dw + 1) / 2, (c.dh + 2) / 3},
                                           {0, c.dh - 1, c.dw, 1},
