@@ -52,6 +52,8 @@ public:
     // pictures they are made from).
     struct Held {
         size_t copies = 0, copyBytes = 0, sourceBytes = 0;
+        // The most pixels scaled in one step of making a copy (a large one is made in bands).
+        size_t largestScaledStep = 0;
     };
     static Held HeldPictures();
     // The last frame put a new picture on the screen (false: unchanged or hidden, skipped).

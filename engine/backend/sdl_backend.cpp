@@ -129,6 +129,9 @@ constexpr size_t kMaxCopyPixels = 16u << 20;
 constexpr size_t kTrimAfterBytes = 8u << 20;
 // Pixels of a picture converted for the device in one go when that work is spread: a few ms.
 constexpr size_t kFillPixels = 1u << 20;
+// Pixels of a copy at drawn size scaled in one band when that work is spread (the window scaler
+// takes some 15 ns a pixel): a few ms.
+constexpr size_t kScaleBandPixels = 256u << 10;
 
 class SdlDevice final : public RenderDevice {
 public:
@@ -142,6 +145,7 @@ public:
 
     ~SdlDevice() override {
         for (const Filling& f : _filling) SDL_DestroyTexture(f.tex);
+        DropMaking();
     }
 
     int Width() const override {
@@ -301,10 +305,11 @@ public:
                 // Only what the draw itself would copy: a size that changes every frame is not.
                 if (_copies.WouldWant(texture, version, key)) {
                     if (!_copies.Source(texture, version)) return source();  // what the copy is made from
-                    // A copy larger than this step may make waits for a step of its own.
-                    const size_t size = static_cast<size_t>(key.dw) * key.dh;
-                    if (size > pixels) return {0, true};
-                    if (MakeCopy(texture, key)) return {size};
+                    // A step larger than this one may make waits for a step of its own.
+                    const Step made = CopyStep(texture, key, pixels);
+                    if (made.waiting) return {0, true};
+                    if (made.made > 0) return {made.made};
+                    if (_copies.Find(texture, version, key)) continue;
                 }
                 needSource = true;
             }
@@ -339,6 +344,7 @@ public:
     }
 
     void Forget(const Texture* texture) override {
+        if (_making && _making->texture == texture) DropMaking();
         _copies.Forget(texture);
         _freedSinceTrim += _copies.TakeFreedBytes();
         for (auto it = _filling.begin(); it != _filling.end(); ++it)
@@ -356,7 +362,7 @@ public:
     }
 
     SdlBackend::Held HeldPictures() const {
-        return {_copies.CopyCount(), _copies.CopyBytes(), _copies.SourceBytes()};
+        return {_copies.CopyCount(), _copies.CopyBytes(), _copies.SourceBytes(), _largestScaled};
     }
 
     // A still screen draws no frames, so nothing goes idle by frames: pictures read back in a
@@ -705,22 +711,235 @@ private:
     // The source's rectangle scaled to the drawn size (as the renderer's own linear or nearest
     // scaling would make it each frame), mirrored as asked, and cut to the part that shows.
     const DrawnCopies::Copy* MakeCopy(const Texture* texture, const DrawnCopies::Key& k) {
+        while (CopyStep(texture, k, SIZE_MAX).made > 0) {
+        }
+        return _copies.Find(texture, texture->version, k);
+    }
+
+    // One step of making that copy: a large copy is made over several steps (its pictures
+    // made, scaled a band of rows at a time, cut), each a few milliseconds, so frames held back
+    // for it never take one long step. `room`: pixels this step may make; a step that would make
+    // more is not taken (`waiting`). `made` is 0 once the copy is there (or cannot be made).
+    struct Step {
+        size_t made = 0;
+        bool waiting = false;
+    };
+    Step CopyStep(const Texture* texture, const DrawnCopies::Key& k, size_t room) {
+        const unsigned version = texture->version;
+        if (_copies.Find(texture, version, k)) return {};
+        if (_making && (_making->texture != texture || _making->version != version || !(_making->key == k)))
+            DropMaking();  // the frame now draws something else
         SDL_Texture* src = Upload(texture);
-        if (!src) return nullptr;
+        if (!src) return {};
         void* sp = nullptr;
         int spitch = 0;
-        if (SDL_LockTexture(src, nullptr, &sp, &spitch) != 0) return nullptr;
+        if (SDL_LockTexture(src, nullptr, &sp, &spitch) != 0) return {};
         const int pw = texture->PictureWidth(), ph = texture->PictureHeight();
-        // A rectangle of one colour (a dimming layer, the middle of a panel) scales to that very
-        // colour: the device's own fill draws it, and its copy holds no pixels (a screen-wide
-        // layer would otherwise hold a screen's worth).
-        uint32_t only = 0;
-        if (DirectSurface() &&
-            softblit::Uniform({static_cast<const uint8_t*>(sp), spitch, pw, ph}, {k.sx, k.sy, k.sw, k.sh}, only)) {
-            SDL_UnlockTexture(src);
-            _copies.Add(texture, texture->version, k, {nullptr, 0, (only >> 24) == 0xff, true, only});
-            return _copies.Find(texture, texture->version, k);
+        const softblit::Source source{static_cast<const uint8_t*>(sp), spitch, pw, ph};
+        const softblit::Rect from{k.sx, k.sy, k.sw, k.sh};
+        Step step;
+        if (!_making) {
+            // A rectangle of one colour (a dimming layer, the middle of a panel) scales to that
+            // very colour: the device's own fill draws it, and its copy holds no pixels (a
+            // screen-wide layer would otherwise hold a screen's worth).
+            uint32_t only = 0;
+            if (DirectSurface() && softblit::Uniform(source, from, only)) {
+                SDL_UnlockTexture(src);
+                _copies.Add(texture, version, k, {nullptr, 0, (only >> 24) == 0xff, true, only});
+                return {1};
+            }
+            const bool cut = k.vx != 0 || k.vy != 0 || k.vw != k.dw || k.vh != k.dh;
+            const bool oneToOne = k.sw == k.dw && k.sh == k.dh && !k.flipX && !k.flipY;
+            Making m;
+            m.texture = texture, m.version = version, m.key = k;
+            m.solidSource = softblit::Opaque(source, from);
+            if (!oneToOne && WouldOffer(texture, k))
+                m.kind = Making::Kind::Kept;
+            else if (!oneToOne && cut && texture->smooth)
+                m.kind = Making::Kind::Window;
+            const size_t first = m.kind == Making::Kind::Window ? static_cast<size_t>(k.vw) * k.vh
+                                                                : static_cast<size_t>(k.dw) * k.dh;
+            if (first > room) {
+                SDL_UnlockTexture(src);
+                return {0, true};
+            }
+            if (m.kind == Making::Kind::OneGo) {
+                SDL_UnlockTexture(src);
+                return {MakeCopyAtOnce(texture, k) ? first : 0};
+            }
+            _making = std::move(m);
         }
+        Making& m = *_making;
+        bool ok = true, done = false;
+        if (m.kind == Making::Kind::Kept) {
+            // Scaled whole (the whole is what is kept for later runs), then the part that shows
+            // is taken from it: the picture, the scaling and the cut are a step each.
+            const size_t whole = static_cast<size_t>(k.dw) * k.dh;
+            if (m.whole.rgba.empty()) {
+                m.whole.width = k.dw;
+                m.whole.height = k.dh;
+                m.whole.rgba.resize(whole * 4);
+                step.made = whole;
+            } else if (!m.scaled) {
+                if (whole > room) {
+                    step.waiting = true;
+                } else {
+                    SDL_Surface* fromSurface = SDL_CreateRGBSurfaceWithFormatFrom(sp, pw, ph, 32, spitch,
+                                                                                 SDL_PIXELFORMAT_ARGB8888);
+                    SDL_Surface* into = SDL_CreateRGBSurfaceWithFormatFrom(m.whole.rgba.data(), k.dw, k.dh, 32,
+                                                                          k.dw * 4, SDL_PIXELFORMAT_ARGB8888);
+                    // Linear scaling reads no pixel outside the rectangle, so an atlas neighbour never bleeds in.
+                    SDL_Rect sr{k.sx, k.sy, k.sw, k.sh};
+                    ok = fromSurface && into &&
+                         (texture->smooth ? SDL_SoftStretchLinear(fromSurface, &sr, into, nullptr)
+                                          : SDL_SoftStretch(fromSurface, &sr, into, nullptr)) == 0;
+                    if (fromSurface) SDL_FreeSurface(fromSurface);
+                    if (into) SDL_FreeSurface(into);
+                    m.scaled = true;
+                    step.made = whole;
+                    _largestScaled = std::max(_largestScaled, whole);
+                }
+            } else {
+                const size_t part = static_cast<size_t>(k.vw) * k.vh;
+                if (part > room) {
+                    step.waiting = true;
+                } else {
+                    // The kept picture is the unmirrored whole; the copy is its part that shows, mirrored.
+                    const int x0 = k.flipX ? k.dw - k.vx - k.vw : k.vx, y0 = k.flipY ? k.dh - k.vy - k.vh : k.vy;
+                    const uint8_t* window = m.whole.rgba.data() + (static_cast<size_t>(y0) * k.dw + x0) * 4;
+                    Inspect(m, window, k.dw * 4, k.vh);
+                    ok = MakeOut(m, m.opaque);
+                    void* op = nullptr;
+                    int opitch = 0;
+                    if (ok && SDL_LockTexture(m.out, nullptr, &op, &opitch) == 0) {
+                        auto* px = static_cast<uint8_t*>(op);
+                        for (int y = 0; y < k.vh; ++y)
+                            std::memcpy(px + static_cast<size_t>(y) * opitch, window + static_cast<size_t>(y) * k.dw * 4,
+                                        static_cast<size_t>(k.vw) * 4);
+                        Mirror(px, opitch, k.vw, k.vh, k.flipX, k.flipY);
+                        SDL_UnlockTexture(m.out);
+                        texture->KeepPrepared(std::move(m.whole), true, {Width(), Height()});
+                        done = true;
+                    } else {
+                        ok = false;
+                    }
+                    step.made = part;
+                }
+            }
+        } else if (!m.out) {
+            // Only the part that shows is scaled, straight into the copy: a sky drawn three
+            // screens wide needs no scratch picture of its whole drawn size.
+            ok = MakeOut(m, m.solidSource);
+            step.made = static_cast<size_t>(k.vw) * k.vh;
+        } else if (room < static_cast<size_t>(k.vw)) {
+            step.waiting = true;
+        } else {
+            // A band of rows. Mirrored, the part that shows comes from the other side of the
+            // unmirrored picture, its rows in reverse order.
+            const int rows = static_cast<int>(std::clamp<size_t>(std::min(room, kScaleBandPixels) / static_cast<size_t>(k.vw),
+                                                                 1, static_cast<size_t>(k.vh - m.rows)));
+            const int x0 = k.flipX ? k.dw - k.vx - k.vw : k.vx;
+            const int y0 = k.flipY ? k.dh - k.vy - k.vh + (k.vh - m.rows - rows) : k.vy + m.rows;
+            void* op = nullptr;
+            int opitch = 0;
+            const SDL_Rect band{0, m.rows, k.vw, rows};
+            if (SDL_LockTexture(m.out, &band, &op, &opitch) == 0) {
+                auto* px = static_cast<uint8_t*>(op);
+                softblit::ScaleLinear(source, from, k.dw, k.dh, {x0, y0, k.vw, rows}, px, opitch);
+                _largestScaled = std::max(_largestScaled, static_cast<size_t>(k.vw) * rows);
+                Mirror(px, opitch, k.vw, rows, k.flipX, k.flipY);
+                Inspect(m, px, opitch, rows);
+                SDL_UnlockTexture(m.out);
+                m.rows += rows;
+                done = m.rows == k.vh;
+            } else {
+                ok = false;
+            }
+            step.made = static_cast<size_t>(k.vw) * rows;
+        }
+        SDL_UnlockTexture(src);
+        if (!ok) {
+            SayCopyFailed(texture, k);
+            DropMaking();
+            return {};
+        }
+        if (done) {
+            _copies.Add(texture, version, k,
+                        {m.out, static_cast<size_t>(k.vw) * k.vh * 4, m.opaque, m.uniform, m.colour});
+            m.out = nullptr;
+            DropMaking();
+        }
+        return step;
+    }
+
+    // A copy being made over several steps.
+    struct Making {
+        enum class Kind : uint8_t { OneGo, Kept, Window };
+        const Texture* texture = nullptr;
+        unsigned version = 0;
+        DrawnCopies::Key key;
+        Kind kind = Kind::OneGo;
+        bool solidSource = false;
+        SDL_Texture* out = nullptr;
+        Bitmap whole;         // Kept: the whole picture at drawn size
+        bool scaled = false;  // Kept: `whole` holds it
+        int rows = 0;         // Window: rows of `out` made
+        bool opaque = true, uniform = true;
+        uint32_t colour = 0;
+    };
+    std::optional<Making> _making;
+
+    void DropMaking() {
+        if (!_making) return;
+        if (_making->out) SDL_DestroyTexture(_making->out);
+        _freedSinceTrim += _making->whole.rgba.size();
+        _making.reset();
+    }
+
+    bool MakeOut(Making& m, bool solid) {
+        m.out = SDL_CreateTexture(_r, solid ? _opaqueFormat : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888),
+                                  SDL_TEXTUREACCESS_STREAMING, m.key.vw, m.key.vh);
+        return m.out != nullptr;
+    }
+
+    static void Mirror(uint8_t* px, int pitch, int w, int h, bool flipX, bool flipY) {
+        for (int y = 0; y < h && flipX; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(px + static_cast<size_t>(y) * pitch);
+            std::reverse(row, row + w);
+        }
+        for (int y = 0; y < h / 2 && flipY; ++y)
+            std::swap_ranges(px + static_cast<size_t>(y) * pitch, px + static_cast<size_t>(y) * pitch + w * 4,
+                             px + static_cast<size_t>(h - 1 - y) * pitch);
+    }
+
+    // Whether the rows of the copy made so far are solid and of one colour.
+    static void Inspect(Making& m, const uint8_t* px, int pitch, int rows) {
+        if (m.rows == 0 || (m.kind == Making::Kind::Kept)) m.colour = *reinterpret_cast<const uint32_t*>(px);
+        for (int y = 0; y < rows && m.opaque && !m.solidSource; ++y) {
+            auto* row = reinterpret_cast<const uint32_t*>(px + static_cast<size_t>(y) * pitch);
+            for (int x = 0; x < m.key.vw && m.opaque; ++x) m.opaque = (row[x] >> 24) == 0xff;
+        }
+        for (int y = 0; y < rows && m.uniform; ++y) {
+            auto* row = reinterpret_cast<const uint32_t*>(px + static_cast<size_t>(y) * pitch);
+            for (int x = 0; x < m.key.vw && m.uniform; ++x) m.uniform = row[x] == m.colour;
+        }
+    }
+
+    void SayCopyFailed(const Texture* texture, const DrawnCopies::Key& k) {
+        static int said = 0;
+        if (said++ < 3)
+            Log::Warning("Picture ", texture->Name(), " could not be prepared at ", k.dw, "x", k.dh, ": ", SDL_GetError());
+    }
+
+    // The copies made in one go: drawn at their own size, small enough to be whole, or not
+    // smooth.
+    bool MakeCopyAtOnce(const Texture* texture, const DrawnCopies::Key& k) {
+        SDL_Texture* src = Upload(texture);
+        if (!src) return false;
+        void* sp = nullptr;
+        int spitch = 0;
+        if (SDL_LockTexture(src, nullptr, &sp, &spitch) != 0) return false;
+        const int pw = texture->PictureWidth(), ph = texture->PictureHeight();
         SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(sp, pw, ph, 32, spitch, SDL_PIXELFORMAT_ARGB8888);
         // Linear scaling reads no pixel outside the rectangle, so an atlas neighbour never bleeds in.
         SDL_Rect sr{k.sx, k.sy, k.sw, k.sh};
@@ -729,32 +948,13 @@ private:
                    (texture->smooth ? SDL_SoftStretchLinear(from, &sr, into, nullptr)
                                     : SDL_SoftStretch(from, &sr, into, nullptr)) == 0;
         };
-        auto mirror = [&](uint8_t* px, int pitch, int w, int h) {
-            for (int y = 0; y < h && k.flipX; ++y) {
-                auto* row = reinterpret_cast<uint32_t*>(px + static_cast<size_t>(y) * pitch);
-                std::reverse(row, row + w);
-            }
-            for (int y = 0; y < h / 2 && k.flipY; ++y)
-                std::swap_ranges(px + static_cast<size_t>(y) * pitch, px + static_cast<size_t>(y) * pitch + w * 4,
-                                 px + static_cast<size_t>(h - 1 - y) * pitch);
-        };
         // Solid pixels scale to solid pixels: such a copy takes the target's own pixel order (the
         // same bytes, the alpha byte unused), so drawing it is a plain copy of rows.
-        const bool solidSource =
+        Making m;
+        m.texture = texture, m.version = texture->version, m.key = k;
+        m.solidSource =
             softblit::Opaque({static_cast<const uint8_t*>(sp), spitch, pw, ph}, {k.sx, k.sy, k.sw, k.sh});
-        bool opaque = true, uniform = true, ok = false;
-        uint32_t colour = 0;
-        auto inspect = [&](const uint8_t* window, int pitch) {
-            for (int y = 0; y < k.vh && opaque && !solidSource; ++y) {
-                auto* row = reinterpret_cast<const uint32_t*>(window + static_cast<size_t>(y) * pitch);
-                for (int x = 0; x < k.vw && opaque; ++x) opaque = (row[x] >> 24) == 0xff;
-            }
-            colour = *reinterpret_cast<const uint32_t*>(window);
-            for (int y = 0; y < k.vh && uniform; ++y) {
-                auto* row = reinterpret_cast<const uint32_t*>(window + static_cast<size_t>(y) * pitch);
-                for (int x = 0; x < k.vw && uniform; ++x) uniform = row[x] == colour;
-            }
-        };
+        bool ok = false;
         SDL_Texture* out = nullptr;
         const bool cut = k.vx != 0 || k.vy != 0 || k.vw != k.dw || k.vh != k.dh;
         if (k.sw == k.dw && k.sh == k.dh && !k.flipX && !k.flipY) {
@@ -762,15 +962,15 @@ private:
             // shows is taken straight from the source, with no scaling and no scratch picture.
             const uint8_t* window = static_cast<const uint8_t*>(sp) + static_cast<size_t>(k.sy + k.vy) * spitch +
                                     static_cast<size_t>(k.sx + k.vx) * 4;
-            inspect(window, spitch);
-            out = SDL_CreateTexture(_r, opaque ? _opaqueFormat : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888),
+            Inspect(m, window, spitch, k.vh);
+            out = SDL_CreateTexture(_r, m.opaque ? _opaqueFormat : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888),
                                     SDL_TEXTUREACCESS_STREAMING, k.vw, k.vh);
             ok = out && SDL_UpdateTexture(out, nullptr, window, spitch) == 0;
         } else if (!cut) {
             // Scaled straight into the copy (streaming, so the device can read it to blend it).
             // One that comes out solid from a partly clear rectangle keeps the blending format
             // and is copied a little more slowly.
-            out = SDL_CreateTexture(_r, solidSource ? _opaqueFormat : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888),
+            out = SDL_CreateTexture(_r, m.solidSource ? _opaqueFormat : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888),
                                     SDL_TEXTUREACCESS_STREAMING, k.dw, k.dh);
             void* op = nullptr;
             int opitch = 0;
@@ -780,75 +980,39 @@ private:
                 ok = scale(into);
                 if (into) SDL_FreeSurface(into);
                 if (ok) {
-                    OfferPrepared(texture, k, static_cast<const uint8_t*>(op), opitch);
-                    mirror(static_cast<uint8_t*>(op), opitch, k.dw, k.dh);
-                    inspect(static_cast<const uint8_t*>(op), opitch);
+                    Mirror(static_cast<uint8_t*>(op), opitch, k.dw, k.dh, k.flipX, k.flipY);
+                    Inspect(m, static_cast<const uint8_t*>(op), opitch, k.dh);
                 }
                 SDL_UnlockTexture(out);
             }
-        } else if (texture->smooth && !WouldOffer(texture, k)) {
-            // Only the part that shows is scaled, straight into the copy: a sky drawn three
-            // screens wide needs no scratch picture of its whole drawn size. (One kept for later
-            // runs at its drawn size is scaled whole below: that is what is kept.)
-            out = SDL_CreateTexture(_r, solidSource ? _opaqueFormat : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888),
-                                    SDL_TEXTUREACCESS_STREAMING, k.vw, k.vh);
-            void* op = nullptr;
-            int opitch = 0;
-            if (out && SDL_LockTexture(out, nullptr, &op, &opitch) == 0) {
-                // Mirrored, the part that shows comes from the other side of the unmirrored picture.
-                const softblit::Rect part{k.flipX ? k.dw - k.vx - k.vw : k.vx, k.flipY ? k.dh - k.vy - k.vh : k.vy,
-                                          k.vw, k.vh};
-                auto* px = static_cast<uint8_t*>(op);
-                softblit::ScaleLinear({static_cast<const uint8_t*>(sp), spitch, pw, ph}, {k.sx, k.sy, k.sw, k.sh},
-                                      k.dw, k.dh, part, px, opitch);
-                mirror(px, opitch, k.vw, k.vh);
-                inspect(px, opitch);
-                SDL_UnlockTexture(out);
-                ok = true;
-            }
         } else {
             // Only the part that shows is kept: the whole is scaled once into a scratch picture.
-            // Unmirrored, the scratch picture is the very one kept for later runs, not a copy.
-            Bitmap kept;
-            SDL_Surface* whole = nullptr;
-            if (!k.flipX && !k.flipY && WouldOffer(texture, k)) {
-                kept.width = k.dw;
-                kept.height = k.dh;
-                kept.rgba.resize(static_cast<size_t>(k.dw) * k.dh * 4);
-                whole = SDL_CreateRGBSurfaceWithFormatFrom(kept.rgba.data(), k.dw, k.dh, 32, k.dw * 4,
-                                                           SDL_PIXELFORMAT_ARGB8888);
-            } else {
-                whole = SDL_CreateRGBSurfaceWithFormat(0, k.dw, k.dh, 32, SDL_PIXELFORMAT_ARGB8888);
-            }
+            // (A picture kept for later runs is made in steps: CopyStep.)
+            SDL_Surface* whole = SDL_CreateRGBSurfaceWithFormat(0, k.dw, k.dh, 32, SDL_PIXELFORMAT_ARGB8888);
             if (scale(whole)) {
                 auto* px = static_cast<uint8_t*>(whole->pixels);
-                if (kept.Empty()) OfferPrepared(texture, k, px, whole->pitch);
-                mirror(px, whole->pitch, k.dw, k.dh);
+                Mirror(px, whole->pitch, k.dw, k.dh, k.flipX, k.flipY);
                 const uint8_t* window = px + static_cast<size_t>(k.vy) * whole->pitch + static_cast<size_t>(k.vx) * 4;
-                inspect(window, whole->pitch);
-                out = SDL_CreateTexture(_r, opaque ? _opaqueFormat : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888),
+                Inspect(m, window, whole->pitch, k.vh);
+                out = SDL_CreateTexture(_r, m.opaque ? _opaqueFormat : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888),
                                         SDL_TEXTUREACCESS_STREAMING, k.vw, k.vh);
                 ok = out && SDL_UpdateTexture(out, nullptr, window, whole->pitch) == 0;
             }
             if (whole) {
-                if (kept.Empty()) _freedSinceTrim += static_cast<size_t>(whole->pitch) * whole->h;
+                _freedSinceTrim += static_cast<size_t>(whole->pitch) * whole->h;
                 SDL_FreeSurface(whole);
             }
-            if (ok && !kept.Empty()) texture->KeepPrepared(std::move(kept), true, {Width(), Height()});
         }
         if (from) SDL_FreeSurface(from);
         SDL_UnlockTexture(src);
         if (!ok) {
             if (out) SDL_DestroyTexture(out);
-            static int said = 0;
-            if (said++ < 3)
-                Log::Warning("Picture ", texture->Name(), " could not be prepared at ", k.dw, "x", k.dh, ": ",
-                             SDL_GetError());
-            return nullptr;
+            SayCopyFailed(texture, k);
+            return false;
         }
-        _copies.Add(texture, texture->version, k,
-                    {out, static_cast<size_t>(k.vw) * k.vh * 4, opaque, uniform, colour});
-        return _copies.Find(texture, texture->version, k);
+        _copies.Add(texture, texture->version, k, {out, static_cast<size_t>(k.vw) * k.vh * 4, m.opaque, m.uniform, m.colour});
+        _largestScaled = std::max(_largestScaled, static_cast<size_t>(k.dw) * k.dh);
+        return true;
     }
 
     // A whole large picture drawn scaled down is what a later run needs to draw it on this
@@ -858,19 +1022,6 @@ private:
         return texture->PreparedSource() && !texture->PictureReduced() && k.sx == 0 && k.sy == 0 &&
                k.sw == texture->Width() && k.sh == texture->Height() && texture->WouldKeepPrepared(k.dw, k.dh);
     }
-    void OfferPrepared(const Texture* texture, const DrawnCopies::Key& k, const uint8_t* pixels, int pitch) {
-        if (!WouldOffer(texture, k)) return;
-        Bitmap picture;
-        picture.width = k.dw;
-        picture.height = k.dh;
-        picture.rgba.resize(static_cast<size_t>(k.dw) * k.dh * 4);
-        for (int y = 0; y < k.dh; ++y)
-            std::memcpy(picture.rgba.data() + static_cast<size_t>(y) * k.dw * 4,
-                        pixels + static_cast<size_t>(y) * pitch,
-                        static_cast<size_t>(k.dw) * 4);
-        texture->KeepPrepared(std::move(picture), true, {Width(), Height()});
-    }
-
     // The device's copy of the picture at its own size. The software renderer keeps it in the
     // pixel order of its target, so drawing it needs no conversion, and readable, so copies at
     // drawn size can be made from it.
@@ -962,6 +1113,7 @@ private:
     Uint32 _opaqueFormat;
     DrawnCopies _copies;
     size_t _freedSinceTrim = 0;
+    size_t _largestScaled = 0;
     std::vector<SDL_Vertex> _verts;
     std::vector<Upright> _upright;
     std::vector<Turned> _turned;

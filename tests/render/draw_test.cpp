@@ -515,6 +515,44 @@ TEST_F(LargeTurning, ASpriteBiggerThanTheScreenTurnsCleanly) {
 // A picture whose device copy went while only its copies at drawn size were drawn decodes again
 // on a worker once a draw needs it whole; the old screen stays meanwhile, and the frame's own
 // time is never spent decoding.
+// A large picture drawn larger than the screen gets its copy at drawn size in bands of rows, a
+// step each, so no frame held back for it takes the whole scaling at once; the bands meet
+// exactly, mirrored or not, and the copy looks as the picture scaled afresh.
+TEST_F(LargeTurning, ALargeCopyIsScaledInBandsThatLookAsOneScaling) {
+    struct Case {
+        const char* name;
+        bool flipX, flipY;
+    };
+    const Case cases[] = {{"upright", false, false}, {"upside down", false, true}, {"mirrored both ways", true, true}};
+    camera->orthographicSize = 4.5f;  // 80 pixels a unit
+    auto* o = SceneObject::Create("large");
+    auto* r = o->AddComponent<SpriteRenderer>();
+    r->sprite = Sprite::FromImage(Patterned(1000, 600), {0.5f, 0.5f}, 60);  // 1333 x 800 on screen: cut
+    auto* mark = AddSprite("mark", {7.5f, 4.2f, 0}, {1, 1, 1, 1}, "Default", 0, 4, 4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        r->flipX = c.flipX;
+        r->flipY = c.flipY;
+        // As in the test above: a later size is scaled afresh on its first frame, then copied.
+        o->GetTransform().SetLocalScale({1.2f, 1.2f, 1});
+        runner.Frame();
+        o->GetTransform().SetLocalScale({1, 1, 1});
+        runner.Frame();
+        auto afresh = SdlBackend::Device()->ReadPixels();
+        mark->GetTransform().SetLocalPosition({7.5f, 4.1f, 0});
+        runner.Frame();
+        mark->GetTransform().SetLocalPosition({7.5f, 4.2f, 0});
+        runner.Frame();
+        auto copied = SdlBackend::Device()->ReadPixels();
+        ASSERT_TRUE(afresh && copied);
+        EXPECT_LE(LargestDifference(*afresh, *copied), 2);
+    }
+    const SdlBackend::Held held = SdlBackend::HeldPictures();
+    EXPECT_GE(held.copyBytes, size_t(1280) * 720 * 4);  // the copy of what shows is there
+    EXPECT_GT(held.largestScaledStep, 0u);
+    EXPECT_LE(held.largestScaledStep, size_t(1280) * 720 / 3);
+}
+
 TEST_F(Headless, APictureTheDeviceLetGoOfDecodesAgainOnAWorkerBehindTheOldScreen) {
     std::mutex m;
     std::vector<std::thread::id> decodedOn;
