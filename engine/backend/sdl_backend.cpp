@@ -127,6 +127,7 @@ constexpr size_t kMinCopyBudget = 24u << 20;
 // A copy is made by scaling the whole drawn rectangle once; beyond this it is drawn as it comes.
 constexpr size_t kMaxCopyPixels = 16u << 20;
 constexpr size_t kTrimAfterBytes = 8u << 20;
+constexpr int kTrimWaitFrames = 30;
 // Pixels of a picture converted for the device in one go when that work is spread: a few ms.
 constexpr size_t kFillPixels = 1u << 20;
 // Pixels of a copy at drawn size scaled in one band when that work is spread (the window scaler
@@ -258,8 +259,18 @@ public:
         // Pictures are large blocks the allocator keeps for reuse; once many have gone, give
         // their pages back so resident memory follows what is held.
         _freedSinceTrim += _copies.TakeFreedBytes();
-        // Trimming takes some 5 ms: a window does it while it waits for the next frame.
-        if (_freedSinceTrim >= kTrimAfterBytes && !_window) TidyUp();
+        // Trimming takes some 5 ms: a window does it while it waits for the next frame, off
+        // screen a frame with time to spare does (SpareTime), or this one once many frames
+        // in a row had none.
+        if (_freedSinceTrim < kTrimAfterBytes || _window) return;
+        if (++_trimWaited > kTrimWaitFrames) TidyUp();
+    }
+
+    // After a scene change the last scene's pages go back before the new scene's pictures
+    // decode beside them, but not in the frame that loaded the scene (it has work enough): a
+    // window's in WaitForWork, off screen in the next frame, held back for the pictures.
+    void SpareTime() override {
+        if (!_window) TidyUp();
     }
 
     // Work that can wait until a frame is on screen.
@@ -267,6 +278,7 @@ public:
         if (_freedSinceTrim < kTrimAfterBytes) return;
         malloc_trim(0);
         _freedSinceTrim = 0;
+        _trimWaited = 0;
     }
 
     size_t Prepare(const Texture* texture, size_t pixels) override { return texture ? Fill(texture, pixels) : 0; }
@@ -353,12 +365,6 @@ public:
                 _filling.erase(it);
                 break;
             }
-    }
-
-    // The last scene's pictures went: their pages go back before the new scene's pictures
-    // decode beside them. A window does it once the frame is on screen (WaitForWork).
-    void Released() override {
-        if (!_window) TidyUp();
     }
 
     SdlBackend::Held HeldPictures() const {
@@ -1114,6 +1120,7 @@ private:
     DrawnCopies _copies;
     size_t _freedSinceTrim = 0;
     size_t _largestScaled = 0;
+    int _trimWaited = 0;  // frames presented since a trim came due
     std::vector<SDL_Vertex> _verts;
     std::vector<Upright> _upright;
     std::vector<Turned> _turned;

@@ -73,6 +73,9 @@ public:
     // Many pictures were just forgotten at once (a scene change): a moment to give back what
     // they held.
     virtual void Released() {}
+    // This frame has time left over (it was short, or held back for pictures): work that waits
+    // for such a moment is done now.
+    virtual void SpareTime() {}
 };
 
 // The device of the running backend, or null (no drawing: unit tests).

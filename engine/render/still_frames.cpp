@@ -189,6 +189,9 @@ void StillFrames::Present() {
     if (_lastHeld) {
         _lastPresented = false;
         _pending.Clear();
+        // Waiting for the workers anyway: what the device put off (giving back the pages of
+        // the last scene's pictures) is done here, not in the frame that loaded the scene.
+        if (FrameStats::FrameElapsedMs() < kSpareBeforeMs) _target->SpareTime();
         // The held frame gives the workers most of its time. Off screen nothing paces the
         // loop: without this the frames it may hold pass in a millisecond, and the frame after
         // them waits for the whole decode at once.
@@ -211,6 +214,7 @@ void StillFrames::Present() {
     // A picture drawn larger than its reduced copy has its full size now: the next frame,
     // which names the new version, draws it.
     Texture::PollFullPictures();
+    if (FrameStats::FrameElapsedMs() < kSpareBeforeMs) _target->SpareTime();
 }
 
 void StillFrames::Discard() {

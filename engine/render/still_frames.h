@@ -37,6 +37,7 @@ public:
     }
     void AtRest() override { _target->AtRest(); }
     void Released() override { _target->Released(); }
+    void SpareTime() override { _target->SpareTime(); }
 
     // The next frame is drawn whatever it holds (the window was exposed, resized, shown).
     void Invalidate() { _shownValid = false; }
@@ -101,6 +102,8 @@ private:
     static constexpr size_t kPreparePiecePixels = 1u << 20;
     static constexpr double kShowAfterWorkMs = 6;
     static constexpr int kWorkAnywayAfterHeld = 4;
+    // A frame this short so far has time to spare for the device's deferred work.
+    static constexpr double kSpareBeforeMs = 5;
     size_t _preparePixels;
     std::vector<const Texture*> _prepared;  // handed over while the frame was held
     uint64_t _scene = 1;  // Scenes::LoadCount() + 1 at the last present (0 means never drawn)

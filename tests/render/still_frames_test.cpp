@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <map>
 #include <string>
+#include <thread>
 
 #include "engine/backend/backend.h"
+#include "engine/core/frame_stats.h"
 #include "engine/core/scenes.h"
 #include "engine/render/still_frames.h"
 #include "engine/render/texture.h"
@@ -34,7 +38,9 @@ public:
     void Present() override { log += "P|"; }
     void Forget(const Texture* t) override { log += "F" + t->Name(); }
     void Released() override { log += "X"; }
+    void SpareTime() override { ++spare; }
     std::string log;
+    int spare = 0;
     float lastX = 0;
 };
 
@@ -137,6 +143,46 @@ TEST(StillFrames, ANewSceneForgetsTheLastScenesPicturesAndLetsTheDeviceGiveThemB
     s.Present();
     EXPECT_EQ(dev.log, "kDs" "P|");
     Scenes::Reset();
+}
+
+// What the device puts off (giving back the last scene's pages) waits for a frame with time to
+// spare: a long frame, such as the one that loaded a scene, does not take it on top of its own
+// work; the next frame, short or held back for the new pictures, does.
+TEST(StillFrames, TheDevicesPutOffWorkWaitsForAFrameWithTimeToSpare) {
+    auto longFrame = [] {
+        FrameStats::FrameStart();
+        std::this_thread::sleep_for(std::chrono::milliseconds(7));
+    };
+    LogDevice dev;
+    StillFrames s(&dev);
+    FrameStats::Begin(0);  // frames not timed: each has time to spare
+    DrawFrame(s, nullptr, 1);
+    EXPECT_EQ(dev.spare, 1);
+    longFrame();
+    DrawFrame(s, nullptr, 2);
+    EXPECT_EQ(dev.spare, 1);
+
+    std::promise<void> gate;
+    std::shared_future<void> open = gate.get_future().share();
+    Bitmap px;
+    px.width = px.height = 2;
+    px.rgba.assign(16, 255);
+    Texture slow(2, 2, [px, open]() -> std::optional<Bitmap> {
+        open.wait();
+        return px;
+    }, "slow");
+    longFrame();
+    DrawFrame(s, &slow, 3);
+    EXPECT_TRUE(s.LastHeld());
+    EXPECT_EQ(dev.spare, 1);
+    FrameStats::Begin(0);
+    DrawFrame(s, &slow, 3);
+    EXPECT_TRUE(s.LastHeld());
+    EXPECT_EQ(dev.spare, 2);
+    gate.set_value();
+    while (!slow.Prefetch()) std::this_thread::yield();
+    DrawFrame(s, &slow, 3);
+    EXPECT_TRUE(s.LastPresented());
 }
 
 // A device with work to make before each texture's first draw: `left` pieces of 100 pixels,
