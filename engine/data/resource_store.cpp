@@ -190,9 +190,17 @@ std::filesystem::path ResourceStore::FullPath(const ResourceEntry& e) {
 
 std::optional<std::string> ResourceStore::ReadBytes(const ResourceEntry& e) {
     if (e.memory) return *e.memory;
-    std::ifstream in(S().root / e.file, std::ios::binary);
+    std::ifstream in(S().root / e.file, std::ios::binary | std::ios::ate);
     if (!in) return std::nullopt;
-    std::ostringstream ss;
+    // Read in one go at its known size: a scene's sounds are read while it loads, and a
+    // growing string stream copies a music track several times over.
+    if (const std::streamoff size = in.tellg(); size >= 0 && in.seekg(0)) {
+        std::string bytes(static_cast<size_t>(size), '\0');
+        if (in.read(bytes.data(), size) && in.peek() == std::char_traits<char>::eof()) return bytes;
+        in.clear();
+        in.seekg(0);
+    }
+    std::ostringstream ss;  // a file that is not what its size said (still being written)
     ss << in.rdbuf();
     return ss.str();
 }
