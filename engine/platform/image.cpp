@@ -52,9 +52,18 @@ void ReadPngBytes(png_structp png, png_bytep out, png_size_t n) {
 }
 void PngWarned(png_structp, png_const_charp) {}  // a note about a chunk the game does not read
 
+// How a plain file is read: whole into `picture` (RGB or RGBA rows, interlaced or not), or, with
+// `take`, an opaque RGB file not interlaced a row at a time into `row`, each handed to `take`.
+struct PngReading {
+    Bitmap* picture = nullptr;
+    std::vector<png_bytep>* rows = nullptr;
+    std::vector<uint8_t>* row = nullptr;
+    const std::function<bool(const uint8_t*)>* take = nullptr;
+};
+
 // No object with a destructor lives in this frame: a damaged file jumps back to the setjmp.
 enum class PngRead { Done, NotPlain, Failed };
-PngRead ReadPlainPng(std::string_view bytes, Bitmap& img, std::vector<png_bytep>& rows, char (&why)[200]) {
+PngRead ReadPlainPng(std::string_view bytes, const PngReading& to, char (&why)[200]) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, why, PngFailed, PngWarned);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
@@ -71,57 +80,34 @@ PngRead ReadPlainPng(std::string_view bytes, Bitmap& img, std::vector<png_bytep>
     png_read_info(png, info);
     const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
     const int depth = png_get_bit_depth(png, info), type = png_get_color_type(png, info);
-    if (depth != 8 || (type != PNG_COLOR_TYPE_RGB && type != PNG_COLOR_TYPE_RGB_ALPHA) ||
-        png_get_valid(png, info, PNG_INFO_tRNS) || static_cast<int>(w) != img.width ||
-        static_cast<int>(h) != img.height) {
+    const bool byRows = to.take != nullptr;
+    const bool plain =
+        depth == 8 && !png_get_valid(png, info, PNG_INFO_tRNS) &&
+        (byRows ? type == PNG_COLOR_TYPE_RGB && png_get_interlace_type(png, info) == PNG_INTERLACE_NONE &&
+                      static_cast<size_t>(w) * 4 == to.row->size()
+                : (type == PNG_COLOR_TYPE_RGB || type == PNG_COLOR_TYPE_RGB_ALPHA) &&
+                      static_cast<int>(w) == to.picture->width && static_cast<int>(h) == to.picture->height);
+    if (!plain) {
         png_destroy_read_struct(&png, &info, nullptr);
         return PngRead::NotPlain;
     }
     if (type == PNG_COLOR_TYPE_RGB) png_set_filler(png, 0xff, PNG_FILLER_AFTER);
-    png_set_interlace_handling(png);
+    if (!to.take) png_set_interlace_handling(png);
     png_read_update_info(png, info);
-    img.rgba.resize(static_cast<size_t>(w) * h * 4);
-    rows.resize(h);
-    for (png_uint_32 y = 0; y < h; ++y) rows[y] = img.rgba.data() + static_cast<size_t>(y) * w * 4;
-    png_read_image(png, rows.data());
-    png_read_end(png, nullptr);
-    png_destroy_read_struct(&png, &info, nullptr);
-    return PngRead::Done;
-}
-
-// The rows of an opaque RGB file, one at a time into `row` (made RGBA), each handed to `take`.
-PngRead ReadOpaquePngRows(std::string_view bytes, std::vector<uint8_t>& row,
-                          const std::function<bool(const uint8_t*)>& take, char (&why)[200]) {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, why, PngFailed, PngWarned);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info) {
-        png_destroy_read_struct(&png, nullptr, nullptr);
-        std::snprintf(why, sizeof why, "out of memory");
-        return PngRead::Failed;
-    }
-    PngInput in{reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), 0};
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return PngRead::Failed;
-    }
-    png_set_read_fn(png, &in, ReadPngBytes);
-    png_read_info(png, info);
-    const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
-    if (png_get_bit_depth(png, info) != 8 || png_get_color_type(png, info) != PNG_COLOR_TYPE_RGB ||
-        png_get_valid(png, info, PNG_INFO_tRNS) || png_get_interlace_type(png, info) != PNG_INTERLACE_NONE ||
-        static_cast<size_t>(w) * 4 != row.size()) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return PngRead::NotPlain;
-    }
-    png_set_filler(png, 0xff, PNG_FILLER_AFTER);
-    png_read_update_info(png, info);
-    for (png_uint_32 y = 0; y < h; ++y) {
-        png_read_row(png, row.data(), nullptr);
-        if (!take(row.data())) {
-            std::snprintf(why, sizeof why, "no room for it");
-            png_destroy_read_struct(&png, &info, nullptr);
-            return PngRead::Failed;
+    if (to.take) {
+        for (png_uint_32 y = 0; y < h; ++y) {
+            png_read_row(png, to.row->data(), nullptr);
+            if (!(*to.take)(to.row->data())) {
+                std::snprintf(why, sizeof why, "no room for it");
+                png_destroy_read_struct(&png, &info, nullptr);
+                return PngRead::Failed;
+            }
         }
+    } else {
+        to.picture->rgba.resize(static_cast<size_t>(w) * h * 4);
+        to.rows->resize(h);
+        for (png_uint_32 y = 0; y < h; ++y) (*to.rows)[y] = to.picture->rgba.data() + static_cast<size_t>(y) * w * 4;
+        png_read_image(png, to.rows->data());
     }
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
@@ -209,7 +195,7 @@ std::optional<Bitmap> DecodeImage(std::string_view bytes, std::string_view conte
         img.height = static_cast<int>(header->height);
         std::vector<png_bytep> rows;
         char why[200] = "";
-        switch (ReadPlainPng(bytes, img, rows, why)) {
+        switch (ReadPlainPng(bytes, {&img, &rows, nullptr, nullptr}, why)) {
             case PngRead::Done:
                 return img;
             case PngRead::Failed:
@@ -297,7 +283,8 @@ PngRows ReadPngRows(std::string_view bytes, std::string_view context,
         return true;
     };
     char why[200] = "";
-    const PngRead read = ReadOpaquePngRows(bytes, buffer, take, why);
+    const std::function<bool(const uint8_t*)> taking = take;
+    const PngRead read = ReadPlainPng(bytes, {nullptr, nullptr, &buffer, &taking}, why);
     switch (read) {
         case PngRead::Done:
             return PngRows::Done;

@@ -231,8 +231,8 @@ std::function<std::optional<Bitmap>()> Texture::DrawJob() const {
 }
 
 bool Texture::MayDecodeAtDrawnSize() const {
-    return readableByRows && _source && _source->smooth && smooth && _decode && _prepared.width <= 0 && !_ticket && !_fullTicket &&
-           _image.Empty() && !_released && !_pictureKnown;
+    return readableByRows && _source && _source->smooth && smooth && _decode && _prepared.width <= 0 && !_ticket &&
+           !_fullTicket && _image.Empty() && !_released && !_pictureKnown;
 }
 
 void Texture::DecodeAtDrawnSize(int width, int height, PreparedPictures::Screen screen) const {
