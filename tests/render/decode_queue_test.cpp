@@ -204,14 +204,22 @@ TEST(DecodeQueue, PicturesOfScenesLongGoneLeaveTheDevice) {
     Scenes::Reset();
 }
 
+namespace {
+// A picture of bytes that differ from pixel to pixel and channel to channel.
+Bitmap Pattern(int w, int h, int a, int b) {
+    Bitmap pic;
+    pic.width = w;
+    pic.height = h;
+    pic.rgba.resize(static_cast<size_t>(w) * h * 4);
+    for (size_t i = 0; i < pic.rgba.size(); ++i) pic.rgba[i] = static_cast<uint8_t>(i * a + i / b);
+    return pic;
+}
+}  // namespace
+
 // RGB and RGBA files come out as the pixels that went in, whatever their rows' padding (an odd
 // width), and the rim fill leaves an opaque picture as it is.
 TEST(DecodeQueue, PicturesDecodeToTheirPixelsInBothLayouts) {
-    Bitmap pic;
-    pic.width = 37;
-    pic.height = 5;
-    pic.rgba.resize(37 * 5 * 4);
-    for (size_t i = 0; i < pic.rgba.size(); ++i) pic.rgba[i] = static_cast<uint8_t>(i * 7 + i / 4);
+    Bitmap pic = Pattern(37, 5, 7, 4);
     for (size_t i = 3; i < pic.rgba.size(); i += 4) pic.rgba[i] = static_cast<uint8_t>(1 + i % 250);
     Bitmap rgba = DecodeImage(EncodePng(pic).value()).value();
     EXPECT_EQ(rgba.width, 37);
@@ -254,11 +262,7 @@ std::string InterlacedPng(const Bitmap& pic) {
 // An interlaced file reads to its pixels too; a file cut short or damaged in its picture data
 // is refused with a line in the log (and the decoder is left in good order for the next one).
 TEST(DecodeQueue, InterlacedFilesReadAndDamagedOnesAreRefused) {
-    Bitmap pic;
-    pic.width = 29;
-    pic.height = 11;
-    pic.rgba.resize(29 * 11 * 4);
-    for (size_t i = 0; i < pic.rgba.size(); ++i) pic.rgba[i] = static_cast<uint8_t>(i * 13 + i / 7);
+    Bitmap pic = Pattern(29, 11, 13, 7);
     const std::string interlaced = InterlacedPng(pic);
     ASSERT_FALSE(interlaced.empty());
     EXPECT_EQ(DecodeImage(interlaced).value().rgba, pic.rgba);
@@ -277,11 +281,7 @@ TEST(DecodeQueue, InterlacedFilesReadAndDamagedOnesAreRefused) {
 // An opaque RGB file reads a row at a time, each row as decoding it whole gives it; any other
 // kind is left alone, and a damaged one is refused with a line in the log.
 TEST(DecodeQueue, OpaqueFilesReadARowAtATime) {
-    Bitmap pic;
-    pic.width = 23;
-    pic.height = 9;
-    pic.rgba.resize(23 * 9 * 4);
-    for (size_t i = 0; i < pic.rgba.size(); ++i) pic.rgba[i] = static_cast<uint8_t>(i * 5 + i / 3);
+    Bitmap pic = Pattern(23, 9, 5, 3);
     const std::string rgb = EncodePng(pic, true).value();
     ASSERT_TRUE(ReadImageHeader(rgb)->opaqueRows);
     const Bitmap whole = DecodeImage(rgb).value();
