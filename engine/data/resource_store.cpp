@@ -190,7 +190,11 @@ std::filesystem::path ResourceStore::FullPath(const ResourceEntry& e) {
 
 std::optional<std::string> ResourceStore::ReadBytes(const ResourceEntry& e) {
     if (e.memory) return *e.memory;
-    std::ifstream in(S().root / e.file, std::ios::binary | std::ios::ate);
+    return ReadFile(S().root / e.file);
+}
+
+std::optional<std::string> ResourceStore::ReadFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
     if (!in) return std::nullopt;
     // Read in one go at its known size: a scene's sounds are read while it loads, and a
     // growing string stream copies a music track several times over.
@@ -202,6 +206,7 @@ std::optional<std::string> ResourceStore::ReadBytes(const ResourceEntry& e) {
     }
     std::ostringstream ss;  // a file that is not what its size said (still being written)
     ss << in.rdbuf();
+    if (in.bad()) return std::nullopt;
     return ss.str();
 }
 

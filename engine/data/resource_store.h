@@ -41,6 +41,9 @@ public:
     static const ResourceEntry* Find(std::string_view path, std::string_view kind = {});
     static std::vector<const ResourceEntry*> Folder(std::string_view folder);
     static std::optional<std::string> ReadBytes(const ResourceEntry& entry);
+    // A file's bytes, read at its size; nothing when it cannot be read. Touches no state of the
+    // store, so decode workers may call it.
+    static std::optional<std::string> ReadFile(const std::filesystem::path& file);
     static std::filesystem::path FullPath(const ResourceEntry& entry);
 
     template <class T>

@@ -5,8 +5,6 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
@@ -195,13 +193,12 @@ namespace {
 // The file's picture scaled to width x height as the device scales it for keeping, read a row
 // at a time; nothing when the file is not of opaque rows (it then decodes whole).
 std::optional<Bitmap> DecodeScaled(const PreparedPictures::Source& source, int width, int height) {
-    std::ifstream in(source.file, std::ios::binary);
-    std::string data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad() || data.empty()) return std::nullopt;
+    const std::optional<std::string> data = ResourceStore::ReadFile(source.file);
+    if (!data || data->empty()) return std::nullopt;
     Bitmap picture;
     std::unique_ptr<softblit::RowScaler> scaler;
     const PngRows read = ReadPngRows(
-        data, source.path,
+        *data, source.path,
         [&](int w, int h) {
             if (w != source.width || h != source.height) return false;
             picture.width = width;
@@ -568,9 +565,8 @@ void RegisterTextureLoaders() {
                     if (memory) {
                         img = DecodeImage(*memory, name);
                     } else {
-                        std::ifstream in(file, std::ios::binary);
-                        std::string data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-                        if (!in.bad() && !data.empty()) img = DecodeImage(data, name);
+                        auto data = ResourceStore::ReadFile(file);
+                        if (data && !data->empty()) img = DecodeImage(*data, name);
                     }
                     if (img) FillTransparentRim(*img);
                     return img;
