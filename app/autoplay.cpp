@@ -15,6 +15,8 @@
 #include "menus/menu_item_btn.h"
 #include "menus/unlimited_scroll.h"
 #include "windows/calcualte_wnd.h"
+#include "engine/render/screenshots.h"
+#include "windows/parents_corner_wnd.h"
 #include "windows/settings_wnd.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -259,6 +261,19 @@ engine::Routine Autoplay::PlaySettings() {
     co_await engine::Seconds{0.8f};
     co_await AnswerGate(_gateAnswers++ == 0);
     co_await engine::Seconds{1.0f};
+    // On the first visit the grown-up also looks into the parents' corner.
+    if (_packVisits == 1 && engine::Scenes::LoadCount() == load) {
+        co_await TapObject("Canvas/SettingsWnd/Panel/Parents");
+        co_await engine::Seconds{0.8f};
+        co_await AnswerGate(true);
+        co_await engine::Seconds{1.2f};
+        if (engine::SceneObject::FindObjectOfType<ParentsCornerWnd>()) {
+            engine::Screenshots::Request("parents-corner");
+            co_await engine::Seconds{0.5f};
+            co_await TapObject("Canvas/ParentsCornerWnd/Panel/Close");
+            co_await engine::Seconds{0.6f};
+        }
+    }
     co_await TapObject("Canvas/SettingsWnd/Panel/Close");
     co_await engine::Seconds{0.6f};
 }

@@ -1,10 +1,17 @@
 #include "core/data.h"
 
+#include "core/prize_progress.h"
 #include "engine/core/log.h"
 #include "engine/data/fields.h"
 #include "engine/data/resource_store.h"
 
 namespace Data {
+
+void PlayerData::SetCountPrize(int v) {
+    const bool changed = v != _countPrize;
+    _countPrize = v;
+    if (changed) PrizeProgress::OnCountChanged(v);
+}
 
 void ItemsData::Fields(engine::FieldVisitor& v) { engine::Field(v, "name", name); }
 

@@ -59,7 +59,8 @@ public:
     static constexpr int COUNT_PRIZE = 5;
 
     int CountPrize() const { return _countPrize; }
-    void SetCountPrize(int v) { _countPrize = v; }
+    // Every change is handed to PrizeProgress, which stores it when a parent asked for that.
+    void SetCountPrize(int v);
     // At or past the cycle: a picture finished after an interrupted prize still gives one.
     bool IsPrizeFinish() const { return _countPrize >= COUNT_PRIZE; }
     // No text (before any pack was chosen in this run) is not the same as "".

@@ -2,6 +2,7 @@
 
 #include "ads/ads_controller.h"
 #include "ads/banner_controller.h"
+#include "core/prize_progress.h"
 #include "engine/core/log.h"
 #include "engine/data/resource_store.h"
 #include "windows/window_controller.h"
@@ -18,6 +19,8 @@ void GameController::Ini() {
         engine::Log::Error("The content catalogue '", pathToData, "' is missing; no packs to show");
         instance->_data = std::make_shared<::Data::Data>();
     }
+    // A parent may have asked for the gift progress to outlive the run.
+    instance->_playerData.SetCountPrize(PrizeProgress::ReadCount());
     // Stored before anything is registered, so that the predicates find it.
     _instance = std::move(instance);
 

@@ -15,6 +15,7 @@
 #include "engine/ui/canvas.h"
 #include "promo/urls.h"
 #include "windows/calcualte_wnd.h"
+#include "windows/open_window.h"
 
 namespace {
 
@@ -46,6 +47,8 @@ void SettingsWnd::Fields(engine::FieldVisitor& v) {
     engine::Field(v, "_cupBtn", _cupBtn);
     engine::Field(v, "_shareBtn", _shareBtn);
     engine::Field(v, "_calculatePref", _calculatePref);
+    engine::Field(v, "_parentsBtn", _parentsBtn);
+    engine::Field(v, "_parentsCornerPref", _parentsCornerPref);
 }
 
 void SettingsWnd::Start() {
@@ -53,6 +56,7 @@ void SettingsWnd::Start() {
     if (engine::Button* b = _rate.Get()) b->onClick += engine::Handler<&SettingsWnd::ClickRate>(this);
     if (engine::Button* b = _cupBtn.Get()) b->onClick += engine::Handler<&SettingsWnd::OpenCarScene>(this);
     if (engine::Button* b = _shareBtn.Get()) b->onClick += engine::Handler<&SettingsWnd::ShareBtn>(this);
+    if (engine::Button* b = _parentsBtn.Get()) b->onClick += engine::Handler<&SettingsWnd::ClickParents>(this);
     WindowController::Registrate(this, typeWindow::neverMind);
 }
 
@@ -61,10 +65,16 @@ void SettingsWnd::OnDestroy() {
     if (engine::Button* b = _rate.Get()) b->onClick -= engine::Handler<&SettingsWnd::ClickRate>(this);
     if (engine::Button* b = _cupBtn.Get()) b->onClick -= engine::Handler<&SettingsWnd::OpenCarScene>(this);
     if (engine::Button* b = _shareBtn.Get()) b->onClick -= engine::Handler<&SettingsWnd::ShareBtn>(this);
+    if (engine::Button* b = _parentsBtn.Get()) b->onClick -= engine::Handler<&SettingsWnd::ClickParents>(this);
     CloseWindow::OnDestroy();
 }
 
 void SettingsWnd::Update() {
+    // Under the parents' corner this window's panel is hidden whole; the corner has its own.
+    if (engine::Transform* panel = GetTransform().Find("Panel")) {
+        const bool show = !_corner;
+        if (panel->GetSceneObject().ActiveSelf() != show) panel->GetSceneObject().SetActive(show);
+    }
     if (_gate) return;
     if (engine::Button* b = _close.Get(); b && !b->GetSceneObject().ActiveSelf()) b->GetSceneObject().SetActive(true);
 }
@@ -74,11 +84,7 @@ void SettingsWnd::ClickClose() { engine::Destroy(&GetSceneObject()); }
 void SettingsWnd::OpenCarScene() { engine::Scenes::Load("CarScene"); }
 
 Calculator::CalcualteWnd* SettingsWnd::OpenGate() {
-    // Windows stand under the root canvas of the scene, the gate over this window.
-    engine::Transform* parent = GetTransform().Parent();
-    if (engine::Canvas* c = engine::FindCanvas(GetTransform()))
-        if (engine::Canvas* root = c->RootCanvas()) parent = &root->GetTransform();
-    auto* gate = engine::Instantiate<Calculator::CalcualteWnd>(_calculatePref, parent);
+    auto* gate = OpenWindowOver<Calculator::CalcualteWnd>(GetTransform(), _calculatePref);
     if (!gate) engine::Log::Error("The settings window has no parental gate to open");
     _gate = gate;
     if (engine::Button* b = _close.Get()) b->GetSceneObject().SetActive(!gate);
@@ -93,6 +99,18 @@ void SettingsWnd::ClickRate() {
 void SettingsWnd::ShareBtn() {
     if (Calculator::CalcualteWnd* gate = OpenGate())
         gate->OnFinish += engine::Event<bool>::Handler(+[](bool) { Share(); });
+}
+
+void SettingsWnd::ClickParents() {
+    if (_corner) return;
+    if (Calculator::CalcualteWnd* gate = OpenGate()) gate->OnFinish += engine::Handler<&SettingsWnd::OnParentsGate>(this);
+}
+
+void SettingsWnd::OpenParentsCorner() {
+    if (_corner) return;
+    CloseWindow* corner = OpenWindowOver<CloseWindow>(GetTransform(), _parentsCornerPref);
+    if (!corner) engine::Log::Error("The settings window has no parents' corner to open");
+    _corner = corner;
 }
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
-// The settings window of the pack menu: a button to the garage and two grown-up actions,
-// rating the game in the store and sharing it, each behind the parental gate. The sound and
-// tilt switches are self-contained controls of the window's template.
+// The settings window of the pack menu: a button to the garage and three grown-up actions,
+// rating the game in the store, sharing it and the parents' corner, each behind the parental
+// gate. The sound and tilt switches are self-contained controls of the window's template.
 
 #include <memory>
 
@@ -20,9 +20,13 @@ public:
     engine::Ref<engine::Button> _rate;
     engine::Ref<engine::Button> _cupBtn;
     engine::Ref<engine::Button> _shareBtn;
+    engine::Ref<engine::Button> _parentsBtn;
     engine::Ref<Calculator::CalcualteWnd> _gate;  // the gate this window opened, while it stands
+    engine::Ref<CloseWindow> _corner;             // the parents' corner, while it stands
     // The parental gate; it is created under the root canvas this window stands in.
     std::shared_ptr<engine::Template> _calculatePref;
+    // The parents' corner, opened over this window.
+    std::shared_ptr<engine::Template> _parentsCornerPref;
 
     const char* TypeName() const override { return "SettingsWnd"; }
     void Fields(engine::FieldVisitor& v) override;
@@ -36,6 +40,9 @@ public:
     void OpenCarScene();
     void ClickRate();
     void ShareBtn();
+    // The parents' corner, behind the gate.
+    void ClickParents();
+    void OpenParentsCorner();
 
     // What a right answer at the gate does.
     static void Rate();
@@ -43,4 +50,5 @@ public:
 
 private:
     Calculator::CalcualteWnd* OpenGate();
+    void OnParentsGate(bool) { OpenParentsCorner(); }
 };

@@ -1,6 +1,8 @@
 #include "windows/swap_btn.h"
 
 #include "audio/audio_controller.h"
+#include "core/game_controller.h"
+#include "core/prize_progress.h"
 #include "engine/core/scene_object.h"
 #include "engine/data/fields.h"
 #include "windows/acceleration_state.h"
@@ -45,3 +47,8 @@ void SounBtn::SetIsOn(bool value) { AudioController::setSoundOn(value); }
 
 bool AccelerationBtn::IsOn() const { return AccelerationState::IsOn(); }
 void AccelerationBtn::SetIsOn(bool value) { AccelerationState::SetIsOn(value); }
+
+bool KeepPrizeProgressBtn::IsOn() const { return PrizeProgress::Keep(); }
+void KeepPrizeProgressBtn::SetIsOn(bool value) {
+    PrizeProgress::SetKeep(value, GameController::PlayerData().CountPrize());
+}

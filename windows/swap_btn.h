@@ -46,3 +46,11 @@ public:
     bool IsOn() const override;
     void SetIsOn(bool value) override;
 };
+
+// The parents' choice to keep the gift progress when the game closes ("keepPrizeProgress").
+class KeepPrizeProgressBtn final : public SwapBtn {
+public:
+    const char* TypeName() const override { return "KeepPrizeProgressBtn"; }
+    bool IsOn() const override;
+    void SetIsOn(bool value) override;
+};

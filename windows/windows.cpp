@@ -2,6 +2,7 @@
 
 #include "engine/data/component_registry.h"
 #include "windows/calcualte_wnd.h"
+#include "windows/parents_corner_wnd.h"
 #include "windows/settings_wnd.h"
 #include "windows/swap_btn.h"
 #include "windows/switch_button.h"
@@ -13,6 +14,9 @@ void RegisterWindowsComponents() {
     ComponentRegistry::Register<SettingsWnd>("SettingsWnd");
     ComponentRegistry::Register<SounBtn>("SounBtn");
     ComponentRegistry::Register<AccelerationBtn>("AccelerationBtn");
+    ComponentRegistry::Register<KeepPrizeProgressBtn>("KeepPrizeProgressBtn");
+    ComponentRegistry::Register<ParentsCornerWnd>("ParentsCornerWnd");
+    ComponentRegistry::Register<OpenWindowBtn>("OpenWindowBtn");
     ComponentRegistry::Register<SwitchButton>("SwitchButton");
     ComponentRegistry::Register<TextLink>("TextLink");
     ComponentRegistry::Register<ClickableText>("ClickableText");

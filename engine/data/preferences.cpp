@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <ctime>
 #include <map>
 #include <mutex>
@@ -385,6 +386,29 @@ std::string Preferences::GetString(std::string_view key, std::string_view defaul
 }
 void Preferences::SetString(std::string_view key, std::string_view value) {
     Set(key, std::string(value));
+}
+
+std::optional<std::string> Preferences::GetAsText(std::string_view key) {
+    std::lock_guard lock(P().mutex);
+    auto it = P().values.find(key);
+    if (it == P().values.end()) return std::nullopt;
+    if (auto* s = std::get_if<std::string>(&it->second)) return *s;
+    if (auto* i = std::get_if<int>(&it->second)) return std::to_string(*i);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", static_cast<double>(std::get<float>(it->second)));
+    return std::string(buf);
+}
+
+bool Preferences::HoldsInt(std::string_view key) {
+    std::lock_guard lock(P().mutex);
+    auto it = P().values.find(key);
+    return it != P().values.end() && std::holds_alternative<int>(it->second);
+}
+
+bool Preferences::HoldsText(std::string_view key) {
+    std::lock_guard lock(P().mutex);
+    auto it = P().values.find(key);
+    return it != P().values.end() && std::holds_alternative<std::string>(it->second);
 }
 
 bool Preferences::HasKey(std::string_view key) {

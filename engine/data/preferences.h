@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,12 @@ public:
     static std::string GetString(std::string_view key, std::string_view defaultValue = "");
     static void SetString(std::string_view key, std::string_view value);
     static bool HasKey(std::string_view key);
+    // The stored value as text, whatever its kind (an integer or float in decimal); none when
+    // the key is missing. For readers that must tell a value of the wrong kind from no value.
+    static std::optional<std::string> GetAsText(std::string_view key);
+    // True when the key holds an integer, or a text.
+    static bool HoldsInt(std::string_view key);
+    static bool HoldsText(std::string_view key);
     static void DeleteKey(std::string_view key);
     static void DeleteAll();
     // Every write is already durable; kept for callers that ask for it.

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "engine/render/camera.h"
@@ -17,6 +18,8 @@
 #include "engine/platform/localization.h"
 #include "engine/platform/services.h"
 #include "core/main_thread_events.h"
+#include "core/prize_progress.h"
+#include "core/stored_key.h"
 #include "core/scene_switcher.h"
 #include "core/utilities.h"
 #include "legacy_import/load_cocose_saves.h"
@@ -541,6 +544,58 @@ TEST_F(Core, NoEarlierCarsStillSetsTheMark) {
     EXPECT_TRUE(GameController::PlayerData().CarSaves().CarsInfo().empty());
     EXPECT_TRUE(Preferences::HasKey("cocoseMark"));
     Services::Reset();
+}
+
+}  // namespace
+
+namespace {
+
+// Each damaged value of an option or counter falls back to its default, is kept aside under
+// "<key>.damaged", and is logged once in a run however often it is read.
+TEST_F(Core, DamagedGiftProgressValuesFallBackAndAreKeptAside) {
+    struct Case {
+        const char* key;
+        std::function<void()> store;
+        const char* aside;
+    };
+    const Case cases[] = {
+        {PrizeProgress::keepKey, [] { Preferences::SetString(PrizeProgress::keepKey, "1"); }, "1"},
+        {PrizeProgress::keepKey, [] { Preferences::SetInt(PrizeProgress::keepKey, 2); }, "2"},
+        {PrizeProgress::keepKey, [] { Preferences::SetInt(PrizeProgress::keepKey, -1); }, "-1"},
+        {PrizeProgress::countKey, [] { Preferences::SetInt(PrizeProgress::countKey, -3); }, "-3"},
+        {PrizeProgress::countKey, [] { Preferences::SetInt(PrizeProgress::countKey, 2000000000); }, "2000000000"},
+        {PrizeProgress::countKey, [] { Preferences::SetFloat(PrizeProgress::countKey, 2.5f); }, "2.5"},
+        {PrizeProgress::countKey, [] { Preferences::SetString(PrizeProgress::countKey, "{}"); }, "{}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = " + c.aside);
+        Preferences::DeleteAll();
+        PrizeProgress::ForgetForTesting();
+        StoredKey::ForgetReportsForTesting();
+        if (std::string(c.key) == PrizeProgress::countKey) Preferences::SetInt(PrizeProgress::keepKey, 1);
+        c.store();
+        LogCapture log;
+        EXPECT_EQ(PrizeProgress::ReadCount(), 0);
+        PrizeProgress::ForgetForTesting();
+        EXPECT_EQ(PrizeProgress::ReadCount(), 0);
+        EXPECT_EQ(Preferences::GetString(StoredKey::DamagedKey(c.key)), c.aside);
+        EXPECT_EQ(log.Count(std::string("'") + c.key + "' was damaged"), 1);
+    }
+}
+
+TEST_F(Core, TheGiftProgressIsReadBackOnlyWhileTheOptionIsOn) {
+    Preferences::SetInt(PrizeProgress::countKey, 3);
+    EXPECT_EQ(PrizeProgress::ReadCount(), 0);
+    PrizeProgress::ForgetForTesting();
+    Preferences::SetInt(PrizeProgress::keepKey, 1);
+    EXPECT_EQ(PrizeProgress::ReadCount(), 3);
+    // Killed in the frame between the fifth finish and its reset: one short of the prize.
+    Preferences::SetInt(PrizeProgress::countKey, 5);
+    EXPECT_EQ(PrizeProgress::ReadCount(), 4);
+    EXPECT_FALSE(Preferences::HasKey(StoredKey::DamagedKey(PrizeProgress::countKey)));
+    // The play state starts from it.
+    Preferences::SetInt(PrizeProgress::countKey, 2);
+    EXPECT_EQ(GameController::PlayerData().CountPrize(), 2);
 }
 
 }  // namespace

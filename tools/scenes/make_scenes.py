@@ -167,22 +167,95 @@ def settings_window():
 
     def action(name, sprite, x, term):
         return button(name, sprite, rect(pos=(x, -230), size=(190, 190)), children=[
-            obj("Label", text(size=40, term=term), transform=rect((0.5, 0), pivot=(0.5, 1), pos=(0, -6), size=(360, 64))),
+            obj("Label", text(size=40, term=term), transform=rect((0.5, 0), pivot=(0.5, 1), pos=(0, -6), size=(300, 64))),
         ])
 
     root = window_frame("SettingsWnd", {"type": "SettingsWnd", "_close": "Panel/Close:Button",
                                         "_rate": "Panel/Rate:Button", "_cupBtn": "Panel/Garage:Button",
-                                        "_shareBtn": "Panel/Share:Button",
-                                        "_calculatePref": "Prefabs/UI/CalcualteWnd"}, size, [
+                                        "_shareBtn": "Panel/Share:Button", "_parentsBtn": "Panel/Parents:Button",
+                                        "_calculatePref": "Prefabs/UI/CalcualteWnd",
+                                        "_parentsCornerPref": "Prefabs/UI/ParentsCornerWnd"}, size, [
         obj("Title", text(size=72, bold=True, term="settingsTitle"), transform=rect((0.5, 1), pivot=(0.5, 1), pos=(0, -40), size=(900, 110))),
         switch("Sound", "SounBtn", -220, "soundLabel"),
         switch("Tilt", "AccelerationBtn", 220, "tiltLabel"),
-        action("Garage", "Sprites/UI/btn_cup", -380, "garageLabel"),
-        action("Rate", "Sprites/UI/btn_rate", 0, "rateLabel"),
-        action("Share", "Sprites/UI/btn_share", 380, "shareLabel"),
+        action("Garage", "Sprites/UI/btn_cup", -465, "garageLabel"),
+        action("Rate", "Sprites/UI/btn_rate", -155, "rateLabel"),
+        action("Share", "Sprites/UI/btn_share", 155, "shareLabel"),
+        action("Parents", "Sprites/UI/btn_parents", 465, "parentsLabel"),
         close_x(size),
     ])
     write("Prefabs/UI/SettingsWnd", template(root))
+
+
+# --- the parents' corner -------------------------------------------------------------------------
+# A column of rows under the title, top to bottom. Each row is a self-contained control: its
+# component carries its own code (as the settings window's switches do), and the window knows
+# nothing of it. To add a setting, write a function that returns corner_row(...) and list it in
+# corner_rows(); to add a page, list it in CORNER_PAGES (a big button that opens a window over the
+# corner). The panel grows with its rows; FitInParent scales it down where the screen is small.
+
+CORNER_W = 1600
+CORNER_ROW_W = CORNER_W - 120
+
+
+def corner_row(name, height, children, components=()):
+    """A row of the corner, the panel's width less its margins and `height` tall. Lay its
+    children out inside it (anchored to the row); the window stacks the rows."""
+    return obj(name, list(components), list(children), rect((0.5, 1), pivot=(0.5, 1), size=(CORNER_ROW_W, height)))
+
+
+def corner_label(term, x, width, height=120, size=44, align=3):
+    """A row's explaining text, left-aligned by default, left edge at x from the row's middle."""
+    return obj("Label", text(size=size, term=term, align=align), transform=rect(pivot=(0, 0.5), pos=(x, 0), size=(width, height)))
+
+
+# The corner's pages: (object name, button picture, label term, window template).
+CORNER_PAGES = []
+
+
+def corner_pages_row():
+    if not CORNER_PAGES:
+        return None
+    pitch = CORNER_ROW_W / len(CORNER_PAGES)
+    buttons = []
+    for i, (name, sprite, term, pref) in enumerate(CORNER_PAGES):
+        x = -CORNER_ROW_W / 2 + pitch * (i + 0.5)
+        path = "Panel/Rows/Pages/" + name
+        buttons.append(button(name, sprite, rect(pos=(x, 40), size=(190, 190)),
+                              extra=[{"type": "OpenWindowBtn", "_btn": path + ":Button", "_windowPref": pref}], children=[
+            obj("Label", text(size=40, term=term), transform=rect((0.5, 0), pivot=(0.5, 1), pos=(0, -6), size=(min(pitch, 460) - 20, 64))),
+        ]))
+    return corner_row("Pages", 300, buttons)
+
+
+def keep_progress_row():
+    switch = obj("Switch", [image(None), {"type": "Button", "transition": 2}, click_sound(),
+                            {"type": "KeepPrizeProgressBtn", "_onUp": "Sprites/UI/gift_keep_on_up",
+                             "_onPress": "Sprites/UI/gift_keep_on_press", "_offUp": "Sprites/UI/gift_keep_off_up",
+                             "_offPress": "Sprites/UI/gift_keep_off_press"}],
+                 transform=rect((0, 0.5), pos=(130, 0), size=(200, 200)))
+    return corner_row("KeepProgress", 230, [switch, corner_label("keepPrizeProgressLabel", -CORNER_ROW_W / 2 + 260, CORNER_ROW_W - 300)])
+
+
+def corner_rows():
+    rows = [corner_pages_row(), keep_progress_row()]
+    return [r for r in rows if r is not None]
+
+
+def parents_corner_window():
+    rows = corner_rows()
+    top, gap = 170, 20
+    y = 0
+    for r in rows:
+        r["transform"]["anchoredPosition"] = [0, -y]
+        y += r["transform"]["sizeDelta"][1] + gap
+    size = (CORNER_W, top + y + 40)
+    root = window_frame("ParentsCornerWnd", {"type": "ParentsCornerWnd", "_close": "Panel/Close:Button"}, size, [
+        obj("Title", text(size=72, bold=True, term="parentsTitle"), transform=rect((0.5, 1), pivot=(0.5, 1), pos=(0, -40), size=(1100, 110))),
+        obj("Rows", [], rows, rect((0.5, 1), (0.5, 1), pivot=(0.5, 1), pos=(0, -top), size=(CORNER_ROW_W, y))),
+        close_x(size),
+    ])
+    write("Prefabs/UI/ParentsCornerWnd", template(root))
 
 
 def gate_window():
@@ -514,6 +587,7 @@ def catalogue():
 def main():
     catalogue()
     settings_window()
+    parents_corner_window()
     gate_window()
     message_window()
     more_games_window()

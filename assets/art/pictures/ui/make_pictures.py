@@ -470,6 +470,40 @@ def icon_tilt_off():
     return icon_phone() + slash
 
 
+def icon_grownups():
+    # A grown-up and a child side by side: the grown-ups' own corner.
+    return [circle(-0.15, 0.2, 0.13, fill=WHITE),
+            path(rounded_path([(-0.36, -0.38), (-0.36, -0.06), (-0.26, 0.03), (-0.04, 0.03), (0.06, -0.06), (0.06, -0.38)], 0.07), fill=WHITE),
+            circle(0.24, 0.0, 0.1, fill=WHITE),
+            path(rounded_path([(0.08, -0.38), (0.08, -0.17), (0.15, -0.11), (0.33, -0.11), (0.4, -0.17), (0.4, -0.38)], 0.05), fill=WHITE)]
+
+
+def icon_gift():
+    return gift(0, 0.02, 0.27, "#FFFFFF", "#E8EEF8", "#FF5A5F", "#D9434A")
+
+
+def icon_gift_off():
+    return gift(0, 0.02, 0.27, "#FFFFFF", "#E8EEF8", "#B8BFCC", "#9AA2B8") + \
+        inked_line([(-0.33, 0.3), (0.33, -0.34)], 0.16, CORAL)
+
+
+def icon_chart():
+    # Three bars of a chart: what the child did.
+    return [rect(x, -0.34, 0.18, h, fill=WHITE, radius=0.04) for x, h in ((-0.33, 0.36), (-0.09, 0.62), (0.15, 0.46))] + \
+        [rect(-0.4, -0.4, 0.8, 0.07, fill=WHITE, radius=0.03)]
+
+
+def icon_afresh():
+    # A circling arrow: start again.
+    pts = arc_points(0, 0, 0.27, 120, 400)
+    head = [(0.06, 0.42), (0.26, 0.26), (0.02, 0.12)]
+    return inked_line(pts, 0.14, WHITE) + [path(rounded_path([(x - 0.14, y - 0.02) for x, y in head], 0.03), fill=WHITE)]
+
+
+def icon_cars():
+    return [xf(s, 0.42) for s in toy_car(0, 0, 1, body="#FFFFFF", body_dark="#E8EEF8")]
+
+
 def buttons_file():
     pics = [
         ("btn_back", "orange", icon_back(), "Back to the previous menu: a U-turn arrow on orange."),
@@ -481,6 +515,11 @@ def buttons_file():
         ("btn_rate", "blue", icon_star(), "Rate the game: a gold star on blue."),
         ("btn_share", "teal", icon_share(), "Share the game: the share sign on teal."),
         ("btn_cup", "red", icon_cup(), "The garage of prize cars: a gold cup on red; also shown in the prize strip."),
+        ("btn_parents", "purple", icon_grownups(), "The parents' corner: a grown-up and a child on purple."),
+        ("btn_stats", "blue", icon_chart(), "What my child did: a bar chart on blue."),
+        ("btn_afresh", "orange", icon_afresh(), "Start afresh: a circling arrow on orange."),
+        ("btn_afresh_marks", "orange", [xf(sp, 0.85) for sp in icon_star()], "Start afresh, the marks and the gift progress: a star on orange."),
+        ("btn_afresh_cars", "red", icon_cars(), "Start afresh, the cars too: a car on red."),
     ]
     out = []
     for name, face, icon, comment in pics:
@@ -504,6 +543,8 @@ def switches_file():
         ("sound_off", "grey", icon_sound_off(), "Sound off: the speaker with a coral cross, on grey."),
         ("tilt_on", "green", icon_tilt_on(), "Tilting on: a tilted phone with swing marks, on green."),
         ("tilt_off", "grey", icon_tilt_off(), "Tilting off: the phone struck through in coral, on grey."),
+        ("gift_keep_on", "green", icon_gift(), "The gift progress is kept when the game closes: a gift on green."),
+        ("gift_keep_off", "grey", icon_gift_off(), "The gift progress starts afresh every run: the gift struck through, on grey."),
     ]
     out = []
     for name, face, icon, comment in states:
@@ -517,6 +558,30 @@ def switches_file():
         "comment": "The settings window's switches, each an up and a pressed picture of the same size. "
                    "Written by make_pictures.py.",
         "size": [n(side), n(side)], "outline": OUTLINE, "pictures": out})
+
+
+def marks_file():
+    # Marks of what a child has finished, drawn over the menus' cards.
+    star = path(rounded_path(star_points(0, -0.03, 0.46, 0.21), 0.05), fill=GOLD, stroke={"color": "#B86A0A", "width": 0.06})
+    shine = ellipse(-0.1, 0.12, 0.08, 0.045, fill=WHITE, stroke=False, opacity=0.85, rotate=35, about=[-0.1, 0.12])
+    ring = circle(0, 0, 0.5, fill=WHITE, stroke={"color": "#B86A0A", "width": 0.05})
+    ribbon_tails = [path(rounded_path([(-0.16, -0.05), (-0.42, -0.62), (-0.26, -0.56), (-0.16, -0.72), (0.02, -0.12)], 0.03), fill="#E2363E"),
+                    path(rounded_path([(0.16, -0.05), (0.42, -0.62), (0.26, -0.56), (0.16, -0.72), (-0.02, -0.12)], 0.03), fill="#C22A3A")]
+    rosette = [circle(0, 0.16, 0.36, fill=lin(0, 0.5, 0, -0.2, (0, "#FF7B66"), (1, "#E2363E"))),
+               circle(0, 0.16, 0.25, fill=GOLD, stroke={"color": "#B86A0A", "width": 0.04}),
+               path(rounded_path(star_points(0, 0.15, 0.17, 0.08), 0.02), fill=WHITE, stroke=False)]
+    out = [
+        {"comment": "A finished picture's badge: a gold star on a white disc.", "output": "Sprites/UI/mark_star",
+         "shapes": [ring, star, shine]},
+        {"comment": "A dot of a pack card for a picture not yet finished.", "output": "Sprites/UI/mark_dot_empty",
+         "shapes": [circle(0, 0, 0.4, fill="#FFFFFF", stroke={"color": "#8A90A8", "width": 0.08}, opacity=0.9)]},
+        {"comment": "A dot of a pack card for a finished picture.", "output": "Sprites/UI/mark_dot_full",
+         "shapes": [circle(0, 0, 0.4, fill=GOLD, stroke={"color": "#B86A0A", "width": 0.08})]},
+        {"comment": "The ribbon of a pack whose pictures are all finished.", "output": "Sprites/UI/mark_ribbon",
+         "shapes": [xf(sp, 0.72, 0, 0.05) for sp in ribbon_tails + rosette]},
+    ]
+    write(UI_DIR, "marks", {"comment": "Marks of finished pictures on the menus' cards. Written by make_pictures.py.",
+                            "size": [1.1, 1.1], "outline": OUTLINE, "pictures": out})
 
 
 def keys_file():
@@ -1442,6 +1507,7 @@ def share_file():
 if __name__ == "__main__":
     buttons_file()
     switches_file()
+    marks_file()
     keys_file()
     text_button_file()
     panel_file()
