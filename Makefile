@@ -48,7 +48,8 @@ test: test-deps
 	@if command -v clang++ >/dev/null 2>&1; then $(MAKE) --no-print-directory fuzz-regress; \
 	  else echo "clang++ is not installed: the fuzz targets are not run"; fi
 
-# the micro-benchmarks, then the game's figures beside a bare SDL2 program (needs X or xvfb-run)
+# the micro-benchmarks, then the game's figures beside a bare SDL2 program, interleaved run by run on
+# Xvfb screens of its own (BENCH_CPUS, BENCH_RUNS, BENCH_SIZES: see bench/run.py)
 bench: test-deps
 	@$(MAKE) --no-print-directory build BUILD_TESTING=ON
 	@for b in $(BUILD_DIR)/bench/*_bench; do echo "== $$b"; $$b; done

@@ -133,6 +133,7 @@ int main(int argc, char** argv) {
     }
     engine::Log::OpenFile((dataDir / "constructor.log").string());
     engine::Log::Info("constructor starting, data folder ", dataDir.string());
+    if (opt.stats) engine::FrameStats::LogPresents((dataDir / "presents.log").string());
 
     if (opt.seed) engine::Random::Seed(*opt.seed);
     engine::Preferences::Open(dataDir / engine::Preferences::kFileName);

@@ -4,6 +4,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -49,6 +50,7 @@ struct StatsState {
     double wallAtWarmup = 0;
     double rssAtWarmup = 0;
     double rssMax = 0;
+    std::FILE* presents = nullptr;
 };
 StatsState& S() {
     static StatsState s;
@@ -65,12 +67,30 @@ void FrameStats::Begin(uint64_t warmup) {
 
 void FrameStats::FrameStart() { S().frameStart = MonotonicMs(); }
 
+bool FrameStats::LogPresents(const std::string& path) {
+    StatsState& s = S();
+    if (s.presents) std::fclose(s.presents);
+    s.presents = std::fopen(path.c_str(), "we");
+    if (!s.presents) {
+        Log::Error("The frame log ", path, " cannot be written: ", std::strerror(errno));
+        return false;
+    }
+    // Kept in memory until exit: a line a frame must not cost a write a frame.
+    std::setvbuf(s.presents, nullptr, _IOFBF, 1 << 20);
+    std::fputs("# end_ms due_ms state\n", s.presents);
+    return true;
+}
+
 double FrameStats::FrameElapsedMs() { return S().frameStart > 0 ? MonotonicMs() - S().frameStart : 0; }
 
 void FrameStats::FrameEnd(bool drawn) {
     StatsState& s = S();
     double now = MonotonicMs();
     ++s.frames;
+    if (s.presents) {
+        const double due = s.frameStart + 1000.0 / 60.0;
+        std::fprintf(s.presents, "%.3f %.3f %s\n", now, due, !drawn ? "still" : now > due ? "late" : "drawn");
+    }
     // A loop at rest ticks slowly: warm-up also ends two seconds in.
     if (s.frames < s.warmup && now - s.begin >= 2000) s.warmup = s.frames;
     if (s.frames == s.warmup) {
@@ -106,6 +126,7 @@ double FrameStats::PeakResidentMiB() { return StatusMiB("VmHWM:"); }
 
 std::string FrameStats::Summary() {
     StatsState& s = S();
+    if (s.presents) std::fflush(s.presents);
     double cpu = s.counted ? CpuMs() - s.cpuAtWarmup : 0;
     double wall = s.counted ? MonotonicMs() - s.wallAtWarmup : 0;
     double rss = ResidentMiB();

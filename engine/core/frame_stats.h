@@ -18,6 +18,11 @@ public:
     // because nothing changed or nobody sees the window).
     static void FrameEnd(bool drawn);
     static void MarkFirstPresent();
+    // Writes a line for every frame from now on, for the benchmark's pacing figures: the
+    // frame's end and due time (its start plus a sixtieth of a second), ms on CLOCK_MONOTONIC,
+    // and whether it presented in time ("drawn"), presented after its due time ("late") or
+    // showed nothing new ("still"). False when the file cannot be written.
+    static bool LogPresents(const std::string& path);
     // Milliseconds since this frame's FrameStart (0 when frames are not timed).
     static double FrameElapsedMs();
     // One line of key=value figures (ms, MiB, %).
