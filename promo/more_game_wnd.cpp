@@ -57,6 +57,7 @@ void MoreGameSlot::OpenStore(const std::string& url) {
 }
 
 void MoreGameWnd::Fields(engine::FieldVisitor& v) {
+    CloseWindow::Fields(v);
     engine::Field(v, "_closeBtn", _closeBtn);
     engine::Field(v, "_moreGameSlots", _moreGameSlots);
 }

@@ -36,6 +36,7 @@ void CalculateBtn::SetInteractive(bool value) {
 void CalculateBtn::Click() { OnClick.Raise(num); }
 
 void CalcualteWnd::Fields(engine::FieldVisitor& v) {
+    CloseWindow::Fields(v);
     engine::Field(v, "_expression", _expression);
     engine::Field(v, "_output", _output);
     engine::Field(v, "_closeBtn", _closeBtn);

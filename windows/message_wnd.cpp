@@ -4,6 +4,7 @@
 #include "engine/data/fields.h"
 
 void MessageWnd::Fields(engine::FieldVisitor& v) {
+    CloseWindow::Fields(v);
     engine::Field(v, "_message", _message);
     engine::Field(v, "_closeBtn", _closeBtn);
     engine::Field(v, "_okBtn", _okBtn);

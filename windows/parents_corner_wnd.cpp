@@ -5,7 +5,10 @@
 #include "engine/data/fields.h"
 #include "windows/open_window.h"
 
-void ParentsCornerWnd::Fields(engine::FieldVisitor& v) { engine::Field(v, "_close", _close); }
+void ParentsCornerWnd::Fields(engine::FieldVisitor& v) {
+    CloseWindow::Fields(v);
+    engine::Field(v, "_close", _close);
+}
 
 void ParentsCornerWnd::Start() {
     if (engine::Button* b = _close.Get()) b->onClick += engine::Handler<&ParentsCornerWnd::ClickClose>(this);

@@ -42,6 +42,7 @@ std::string SpritePng(const engine::Sprite* sprite) {
 }  // namespace
 
 void SettingsWnd::Fields(engine::FieldVisitor& v) {
+    CloseWindow::Fields(v);
     engine::Field(v, "_close", _close);
     engine::Field(v, "_rate", _rate);
     engine::Field(v, "_cupBtn", _cupBtn);
@@ -69,16 +70,6 @@ void SettingsWnd::OnDestroy() {
     CloseWindow::OnDestroy();
 }
 
-void SettingsWnd::Update() {
-    // Under the parents' corner this window's panel is hidden whole; the corner has its own.
-    if (engine::Transform* panel = GetTransform().Find("Panel")) {
-        const bool show = !_corner;
-        if (panel->GetSceneObject().ActiveSelf() != show) panel->GetSceneObject().SetActive(show);
-    }
-    if (_gate) return;
-    if (engine::Button* b = _close.Get(); b && !b->GetSceneObject().ActiveSelf()) b->GetSceneObject().SetActive(true);
-}
-
 void SettingsWnd::ClickClose() { engine::Destroy(&GetSceneObject()); }
 
 void SettingsWnd::OpenCarScene() { engine::Scenes::Load("CarScene"); }
@@ -86,8 +77,6 @@ void SettingsWnd::OpenCarScene() { engine::Scenes::Load("CarScene"); }
 Calculator::CalcualteWnd* SettingsWnd::OpenGate() {
     auto* gate = OpenWindowOver<Calculator::CalcualteWnd>(GetTransform(), _calculatePref);
     if (!gate) engine::Log::Error("The settings window has no parental gate to open");
-    _gate = gate;
-    if (engine::Button* b = _close.Get()) b->GetSceneObject().SetActive(!gate);
     return gate;
 }
 

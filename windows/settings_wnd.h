@@ -21,8 +21,7 @@ public:
     engine::Ref<engine::Button> _cupBtn;
     engine::Ref<engine::Button> _shareBtn;
     engine::Ref<engine::Button> _parentsBtn;
-    engine::Ref<Calculator::CalcualteWnd> _gate;  // the gate this window opened, while it stands
-    engine::Ref<CloseWindow> _corner;             // the parents' corner, while it stands
+    engine::Ref<CloseWindow> _corner;  // the parents' corner, while it stands
     // The parental gate; it is created under the root canvas this window stands in.
     std::shared_ptr<engine::Template> _calculatePref;
     // The parents' corner, opened over this window.
@@ -32,8 +31,6 @@ public:
     void Fields(engine::FieldVisitor& v) override;
     void Start() override;
     void OnDestroy() override;
-    // While the gate stands over this window, only the gate's close button shows.
-    void Update() override;
 
     void ClickClose();
     engine::Button* CloseButton() const override { return _close.Get(); }

@@ -282,6 +282,43 @@ TEST_F(Core, WindowEventsSeeTheListAsDocumented) {
     WindowController::OnClose -= onClose;
 }
 
+// A window with a framed panel, attached the way a template does: fields first, then Awake.
+TestWindow* PanelWindow(const char* name, SceneObject** panel) {
+    SceneObject* w = SceneObject::Create(name);
+    *panel = SceneObject::Create("Panel", &w->GetTransform());
+    auto wnd = std::make_unique<TestWindow>();
+    wnd->_panel = *panel;
+    return static_cast<TestWindow*>(w->AttachComponent(std::move(wnd), 0, true));
+}
+
+TEST_F(Core, AWindowOpenedOverAnotherHidesThePanelBeneathUntilItCloses) {
+    SceneObject *pa = nullptr, *pb = nullptr, *pc = nullptr;
+    TestWindow* a = PanelWindow("a", &pa);
+    EXPECT_TRUE(pa->ActiveSelf());
+    TestWindow* b = PanelWindow("b", &pb);
+    SceneObject* bare = SceneObject::Create("bare");  // a window without a panel is left alone
+    bare->AddComponent<TestWindow>();
+    EXPECT_FALSE(pa->ActiveSelf());
+    EXPECT_FALSE(pb->ActiveSelf());
+    EXPECT_TRUE(a->GetSceneObject().ActiveSelf());  // only the panel goes, the window stays
+    EXPECT_EQ(WindowController::listWindows.size(), 3u);
+    Destroy(bare);
+    runner.Frame();
+    EXPECT_TRUE(pb->ActiveSelf());
+    EXPECT_FALSE(pa->ActiveSelf());
+    TestWindow* c = PanelWindow("c", &pc);
+    EXPECT_FALSE(pb->ActiveSelf());
+    // The middle window closing leaves the bottom one covered by the top one.
+    Destroy(&b->GetSceneObject());
+    runner.Frame();
+    EXPECT_FALSE(pa->ActiveSelf());
+    EXPECT_TRUE(pc->ActiveSelf());
+    Destroy(&c->GetSceneObject());
+    runner.Frame();
+    EXPECT_TRUE(pa->ActiveSelf());
+    EXPECT_EQ(WindowController::listWindows.size(), 1u);
+}
+
 TEST_F(Core, ASceneChangeClosesItsWindowsThroughTheNormalPath) {
     Scenes::Register("One", [] { SceneObject::Create("w")->AddComponent<TestWindow>(); });
     Scenes::Register("Two", [] {});

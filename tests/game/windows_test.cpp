@@ -53,14 +53,15 @@ const char* kGameLink = "https://play.google.com/store/apps/details?id=by.tarvel
 
 const char* kSettingsTemplate = R"({"$type": "Template", "root": {"name": "SettingsWnd",
   "transform": {"type": "RectTransform"},
-  "components": [{"type": "SettingsWnd", "_close": "Close", "_rate": "Rate", "_cupBtn": "Cup",
-                  "_shareBtn": "Share", "_calculatePref": "Prefabs/Gate"}],
-  "children": [
+  "components": [{"type": "SettingsWnd", "_panel": "Panel", "_close": "Panel/Close", "_rate": "Panel/Rate",
+                  "_cupBtn": "Panel/Cup", "_shareBtn": "Panel/Share", "_calculatePref": "Prefabs/Gate"}],
+  "children": [{"name": "Panel", "transform": {"type": "RectTransform"}, "components": [{"type": "Image"}],
+   "children": [
     {"name": "Close", "transform": {"type": "RectTransform"}, "components": [{"type": "Image"}, {"type": "Button"}]},
     {"name": "Rate", "transform": {"type": "RectTransform"}, "components": [{"type": "Image"}, {"type": "Button"}]},
     {"name": "Cup", "transform": {"type": "RectTransform"}, "components": [{"type": "Image"}, {"type": "Button"}]},
     {"name": "Share", "transform": {"type": "RectTransform"}, "components": [{"type": "Image"}, {"type": "Button"}]}
-  ]}})";
+  ]}]}})";
 
 // A 4 x 2 picture, red on the left half and blue on the right; the share sprite is the blue half.
 std::string TwoColourPng() {
@@ -244,15 +245,19 @@ TEST_F(Settings, RatingGoesThroughTheGateAndOpensTheStoreWithItsCampaign) {
     EXPECT_EQ(gate->GetTransform().Parent(), canvas);
     EXPECT_EQ(WindowController::listWindows.size(), 2u);
     EXPECT_TRUE(urls->opened.empty());  // nothing before the answer
-    // One close button while the gate stands over the settings: the gate's.
+    // The gate alone shows its frame over the settings, whose panel is hidden, not closed.
     runner.Frame();
+    ASSERT_TRUE(wnd->_panel);
+    EXPECT_FALSE(wnd->_panel->ActiveSelf());
+    EXPECT_TRUE(wnd->GetSceneObject().ActiveInHierarchy());
     EXPECT_FALSE(wnd->_close->GetSceneObject().ActiveInHierarchy());
     Answer(false);
     EXPECT_TRUE(urls->opened.empty());
     EXPECT_FALSE(Like::IlikeData::IsClicked());
     runner.RunFor(0.6f);
     EXPECT_EQ(WindowController::listWindows.size(), 1u);  // the settings window stays
-    EXPECT_TRUE(wnd->_close->GetSceneObject().ActiveInHierarchy());  // and can be closed again
+    EXPECT_TRUE(wnd->_panel->ActiveSelf());  // shown again, and can be closed again
+    EXPECT_TRUE(wnd->_close->GetSceneObject().ActiveInHierarchy());
 
     wnd->_rate->Press();
     Answer(true);
