@@ -1,6 +1,7 @@
 #include "app/game_setup.h"
 
 #include "app/back_key.h"
+#include "app/play_clock.h"
 #include "ads/ads_controller.h"
 #include "ads/banner_controller.h"
 #include "ads/engine_ads.h"
@@ -99,6 +100,7 @@ void RegisterStartupHooks() {
     StartupHooks::Register(StartupPhase::AfterSceneLoad, "Logger.Ini", &Kobbly::DebugTools::Logger::Ini);
     // The desktop's Escape key.
     StartupHooks::Register(StartupPhase::AfterSceneLoad, "BackKey.Ini", &BackKey::Ini);
+    StartupHooks::Register(StartupPhase::AfterSceneLoad, "PlayClock.Ini", &PlayClock::Ini);
 }
 
 }  // namespace app

@@ -1,7 +1,10 @@
 #include "menus/menu_item_btn.h"
 
+#include <algorithm>
+
 #include "ads/ads_controller.h"
 #include "audio/audio_controller.h"
+#include "core/finished_items.h"
 #include "core/game_controller.h"
 #include "core/scene_switcher.h"
 #include "engine/core/log.h"
@@ -104,6 +107,9 @@ void PacksSceneController::BuildView() {
         btn->GetSceneObject().SetName(btn->GetSceneObject().Name() + packs[i].nameID);
         btn->Ini(packs[i].nameID, FindIcon(icons, packs[i].nameID),
                  [this](const std::string& id) { ClickItemIco(id); });
+        std::vector<std::string> itemKeys;
+        for (const auto& item : packs[i].Items()) itemKeys.push_back(item.name);
+        btn->ShowPackProgress(FinishedItems::CountFinished(packs[i].nameID, itemKeys), static_cast<int>(itemKeys.size()));
         elements.push_back(btn->GetSceneObject().GetRectTransform());
         if (key && packs[i].nameID == *key) current = static_cast<int>(i);
     }
@@ -186,6 +192,7 @@ bool ItemsSceneController::BuildView() {
             return true;
         }
         btn->Ini(items[i].name, FindIcon(icons, items[i].name), [this](const std::string& id) { ClickItemIco(id); });
+        btn->ShowFinished(FinishedItems::IsFinished(pack->nameID, items[i].name));
         elements.push_back(btn->GetSceneObject().GetRectTransform());
         if (player.CurrItemKey() && items[i].name == *player.CurrItemKey()) current = i;
     }
@@ -245,4 +252,97 @@ void RegisterMenuSceneComponents() {
     ComponentRegistry::Register<PacksSceneController>("PacksSceneController");
     ComponentRegistry::Register<ItemsSceneController>("ItemsSceneController");
     ComponentRegistry::Register<UnlimScrollBtn>("UnlimScrollBtn");
+}
+
+// --- marks of finished pictures -----------------------------------------------------------------
+
+namespace {
+
+constexpr const char* kMarks = "Marks";
+
+// A picture laid over the icon, which takes no tap (the card under it does).
+engine::Image* MarkImage(engine::Transform& parent, const std::string& name, const char* sprite) {
+    engine::SceneObject* o = engine::SceneObject::Create(name, &parent, engine::SceneObject::Kind::Rect);
+    auto* img = o->AddComponent<engine::Image>();
+    img->sprite = engine::ResourceStore::Load<engine::Sprite>(sprite);
+    img->raycastTarget = false;
+    img->preserveAspect = true;
+    return img;
+}
+
+// The marks' holder on the icon's picture: anchored to the picture, so it scales and stands
+// with it. Made anew at every call.
+engine::RectTransform* FreshMarks(engine::Image* picture) {
+    if (!picture) return nullptr;
+    engine::Transform& t = picture->GetTransform();
+    if (engine::Transform* old = t.Find(kMarks)) engine::DestroyNow(&old->GetSceneObject());
+    engine::SceneObject* o = engine::SceneObject::Create(kMarks, &t, engine::SceneObject::Kind::Rect);
+    engine::RectTransform* r = o->GetRectTransform();
+    r->SetAnchorMin({0, 0});
+    r->SetAnchorMax({1, 1});
+    r->SetPivot({0.5f, 0.5f});
+    r->SetAnchoredPosition({0, 0});
+    r->SetSizeDelta({0, 0});
+    return r;
+}
+
+void Place(engine::Image* img, engine::Vector2 anchor, engine::Vector2 pivot, engine::Vector2 pos, engine::Vector2 size) {
+    engine::RectTransform* r = img->GetSceneObject().GetRectTransform();
+    r->SetAnchorMin(anchor);
+    r->SetAnchorMax(anchor);
+    r->SetPivot(pivot);
+    r->SetAnchoredPosition(pos);
+    r->SetSizeDelta(size);
+}
+
+}  // namespace
+
+void MenuItemBtn::ShowFinished(bool finished) {
+    engine::Image* picture = _image.Get();
+    if (!picture) return;
+    if (!finished) {
+        if (engine::Transform* old = picture->GetTransform().Find(kMarks)) engine::DestroyNow(&old->GetSceneObject());
+        return;
+    }
+    engine::RectTransform* marks = FreshMarks(picture);
+    if (!marks) return;
+    const engine::Vector2 size = picture->GetSceneObject().GetRectTransform()->SizeDelta();
+    const float side = 0.24f * std::min(size.x, size.y);
+    Place(MarkImage(*marks, "Star", "Sprites/UI/mark_star"), {1, 1}, {1, 1}, {0, 0}, {side, side});
+}
+
+void MenuItemBtn::ShowPackProgress(int finished, int total) {
+    engine::Image* picture = _image.Get();
+    if (!picture || total <= 0) return;
+    engine::RectTransform* marks = FreshMarks(picture);
+    if (!marks) return;
+    finished = std::clamp(finished, 0, total);
+    const engine::Vector2 size = picture->GetSceneObject().GetRectTransform()->SizeDelta();
+    const float shorter = std::min(size.x, size.y);
+    // Along the card's bottom rim, where they cover none of its picture.
+    const float y = 0.035f * shorter;
+    if (total <= kMaxDots) {
+        const float dot = 0.085f * shorter, pitch = dot * 1.35f;
+        const float x0 = -pitch * (total - 1) * 0.5f;
+        for (int i = 0; i < total; ++i)
+            Place(MarkImage(*marks, "Dot" + std::to_string(i), i < finished ? "Sprites/UI/mark_dot_full" : "Sprites/UI/mark_dot_empty"),
+                  {0.5f, 0}, {0.5f, 0.5f}, {x0 + pitch * i, y}, {dot, dot});
+    } else {
+        const float w = 0.7f * size.x, h = 0.06f * shorter;
+        engine::Image* back = MarkImage(*marks, "Bar", "Sprites/UI/tint");
+        back->color = {1, 1, 1, 0.9f};
+        back->preserveAspect = false;
+        Place(back, {0.5f, 0}, {0.5f, 0.5f}, {0, y}, {w, h});
+        engine::Image* fill = MarkImage(*marks, "BarFill", "Sprites/UI/tint");
+        fill->color = {1.0f, 0.78f, 0.2f, 1};
+        fill->preserveAspect = false;
+        fill->type = engine::Image::Type::Filled;
+        fill->fillAmount = static_cast<float>(finished) / static_cast<float>(total);
+        Place(fill, {0.5f, 0}, {0.5f, 0.5f}, {0, y}, {w, h});
+    }
+    if (finished == total) {
+        const float side = 0.3f * shorter;
+        Place(MarkImage(*marks, "Ribbon", "Sprites/UI/mark_ribbon"), {0, 1}, {0.5f, 0.5f}, {0.12f * shorter, -0.12f * shorter},
+              {side, side});
+    }
 }

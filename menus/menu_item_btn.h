@@ -27,6 +27,13 @@ public:
     const char* TypeName() const override { return "MenuItemBtn"; }
     void Fields(engine::FieldVisitor& v) override;
     void Ini(const std::string& id, std::shared_ptr<engine::Sprite> ico, std::function<void(const std::string&)> onClick);
+    // An item icon's mark once its picture was finished: a gold star in the icon's top-right
+    // corner, 24 % of the icon's shorter side.
+    void ShowFinished(bool finished);
+    // A pack card's marks: a dot per item, filled for each finished one (a bar that fills past
+    // 12 items), and a ribbon once all are finished.
+    void ShowPackProgress(int finished, int total);
+    static constexpr int kMaxDots = 12;
 
 private:
     std::function<void(const std::string&)> _onClick;

@@ -3,7 +3,9 @@
 #include "ads/banner_controller.h"
 #include "audio/audio_controller.h"
 #include "cars/prize_btn.h"
+#include "core/finished_items.h"
 #include "core/game_controller.h"
+#include "core/play_log.h"
 #include "core/scene_switcher.h"
 #include "effects/balloons_controler.h"
 #include "effects/i_item_anim.h"
@@ -175,6 +177,12 @@ void GameSceneController::GoToItemMenu() { engine::Scenes::Load(SceneNames::Item
 void GameSceneController::OpenPrizeScene() { engine::Scenes::Load(SceneNames::PrizeScene); }
 
 void GameSceneController::OnEndGame() {
+    auto& player = GameController::PlayerData();
+    // Marked finished before anything is celebrated, so a game killed during the balloons keeps it.
+    if (player.CurrPackKey() && player.CurrItemKey()) {
+        FinishedItems::Add(*player.CurrPackKey(), *player.CurrItemKey());
+        PlayLog::RecordFinish(*player.CurrPackKey());
+    }
     if (engine::Button* b = _closeBtn.Get()) b->GetSceneObject().SetActive(false);
     // The picture's own sound (a horn, a roar) when it has one, else the scene's fanfare.
     ItemObj* item = _item.Get();
@@ -182,7 +190,6 @@ void GameSceneController::OnEndGame() {
     for (auto& a : _itemAnim)
         if (Animation::IItemAnim* anim = a.Get()) anim->Play();
     if (BalloonsControler* b = _baloons.Get()) b->Play();
-    auto& player = GameController::PlayerData();
     player.SetCountPrize(player.CountPrize() + 1);
     if (PrizeBtn* p = _prizeBtn.Get()) p->GetSceneObject().SetActive(true);
     if (engine::SceneObject* s = _screenshotBtn.Get()) s->SetActive(true);
