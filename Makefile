@@ -1,13 +1,16 @@
 # make run   - install what the build needs, build, start the game
 # make test  - the same plus the test tools, build with the tests and benchmarks, run every test
 #              (and, with clang, each fuzz target once over its seed inputs)
-# make install [PREFIX=/usr/local] [DESTDIR=...] - install the built game (sudo only when the
-#              prefix is not writable); make uninstall [DESTDIR=...] takes it away again
-# make package - a .deb of the game in build/package (installs under /usr)
+# make install [PREFIX=/usr/local] [DESTDIR=...] - install the built game, stripped (sudo only
+#              when the prefix is not writable); make uninstall takes exactly that away again
+# make package - the .debs of the game in build/package (constructor, constructor-data,
+#              constructor-dbgsym; they install under /usr)
 # make screenshots - refresh docs/screenshots (the README's pictures) from the built game
 # make sanitize - the tests under address and undefined-behaviour sanitizers, and those that
 #              use threads under the thread sanitizer (trees build-asan, build-tsan)
 # make fuzz  - each fuzz target for FUZZ_SECONDS (default 600), FUZZ_JOBS (default 4) at once
+# The build's own makes would print "Entering directory" and "Leaving directory" around each step.
+MAKEFLAGS += --no-print-directory
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 ARGS ?=
@@ -33,8 +36,10 @@ deps:
 test-deps:
 	@scripts/install-deps --test
 
+# Once, or when BUILD_TESTING changes; after that the build itself notices changed CMake files.
 configure: deps
-	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=$(BUILD_TESTING) >/dev/null
+	@if ! grep -qsx "BUILD_TESTING:BOOL=$(BUILD_TESTING)" $(BUILD_DIR)/CMakeCache.txt; then \
+	  cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=$(BUILD_TESTING) >/dev/null; fi
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -56,21 +61,18 @@ bench: test-deps
 	@bench/run.py $(BUILD_DIR)
 
 # The copy goes through sudo only when the target folder is not writable (a parent's
-# `make install` into /usr/local); a DESTDIR of one's own needs none.
+# `make install` into /usr/local); a DESTDIR of one's own needs none. The DESTDIR and prefix
+# are recorded beside the list of installed files, and uninstall removes exactly those files
+# under that root (a different DESTDIR given to it is refused).
 install: build
-	@mkdir -p "$(DESTDIR)$(PREFIX)" 2>/dev/null || true; \
-	  if [ "$$(id -u)" -eq 0 ] || [ -w "$(DESTDIR)$(PREFIX)" ]; then s=""; else s=sudo; fi; \
-	  $$s env DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+	@DESTDIR="$(DESTDIR)" scripts/install-tree install $(BUILD_DIR) $(PREFIX)
 
 uninstall:
-	@test -f $(BUILD_DIR)/install_manifest.txt || { echo "nothing was installed from $(BUILD_DIR)"; exit 1; }
-	@if [ "$$(id -u)" -eq 0 ] || [ -w "$(DESTDIR)$$(dirname "$$(head -n1 $(BUILD_DIR)/install_manifest.txt)")" ]; then s=""; else s=sudo; fi; \
-	  sed 's|^|$(DESTDIR)|' $(BUILD_DIR)/install_manifest.txt | xargs -d '\n' $$s rm -f -- && \
-	  echo "removed the $$(wc -l < $(BUILD_DIR)/install_manifest.txt) files listed in $(BUILD_DIR)/install_manifest.txt"
+	@scripts/install-tree uninstall $(BUILD_DIR) $(if $(filter command line environment,$(origin DESTDIR)),"$(DESTDIR)")
 
+# From the program this tree built (make test's build serves as well): no second build.
 package: build
-	@cmake --build $(BUILD_DIR) --target package
-	@ls $(BUILD_DIR)/package/*.deb
+	@cmake --build $(BUILD_DIR) --target debs
 
 screenshots: build
 	@cmake --build $(BUILD_DIR) --target screenshots

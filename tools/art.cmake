@@ -60,6 +60,7 @@ add_custom_command(
   VERBATIM)
 add_custom_target(art DEPENDS ${_art_outputs})
 add_dependencies(resources art)
+set_property(GLOBAL APPEND PROPERTY CONSTRUCTOR_RESOURCE_OUTPUTS ${_art_outputs})
 
 # Pictures of every item as the game would show it, for people to look at; not part of the
 # build of the game.
@@ -87,3 +88,4 @@ add_custom_command(
   VERBATIM)
 add_custom_target(app_icon DEPENDS ${_icon_outputs})
 add_dependencies(resources app_icon)
+set_property(GLOBAL APPEND PROPERTY CONSTRUCTOR_RESOURCE_OUTPUTS ${CONSTRUCTOR_RESOURCES_DIR}/Icons/window.png)

@@ -10,3 +10,4 @@ add_custom_command(
   VERBATIM)
 add_custom_target(demo_art_files DEPENDS ${DEMO_ART_DIR}/star.png)
 add_dependencies(resources demo_art_files)
+set_property(GLOBAL APPEND PROPERTY CONSTRUCTOR_RESOURCE_OUTPUTS ${DEMO_ART_DIR}/star.png)

@@ -78,3 +78,4 @@ add_custom_command(
   VERBATIM)
 add_custom_target(sounds DEPENDS ${_sound_outputs})
 add_dependencies(resources sounds)
+set_property(GLOBAL APPEND PROPERTY CONSTRUCTOR_RESOURCE_OUTPUTS ${_sound_outputs})
