@@ -75,7 +75,7 @@ endforeach()
 
 # The desktop entry starts the program by its name on the PATH and names the icon installed.
 file(READ ${usr}/${DATADIR}/applications/${APP_ID}.desktop entry)
-foreach(line "Exec=constructor" "Icon=${APP_ID}" "StartupWMClass=${APP_ID}")
+foreach(line "Exec=/usr/${BINDIR}/constructor" "Icon=${APP_ID}" "StartupWMClass=${APP_ID}")
   string(FIND "${entry}" "${line}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "the desktop entry lacks ${line}")
