@@ -78,7 +78,7 @@ std::string Catalogue(const std::filesystem::path& resources) {
     std::vector<std::string> scenes;
     for (const engine::ResourceEntry* e : engine::ResourceStore::Folder("Scenes"))
         scenes.push_back(e->path.substr(e->path.rfind('/') + 1));
-    return "\nscenes: " + Joined(scenes) + "\npacks:  " + Joined(PackKeys()) + "\n";
+    return "\nscenes: " + Joined(scenes) + "\npacks:  " + Joined(PackKeys()) + " (--pack matches any case)\n";
 }
 
 }  // namespace
@@ -131,6 +131,11 @@ int main(int argc, char** argv) {
                      folderProblem.c_str());
         return 1;
     }
+    // Until the log filter is set after the first scene (Logger.Ini), the terminal shows only
+    // warnings and errors and the file keeps every line; --log-level sets the terminal's level.
+    engine::LogLevel terminalLevel = engine::LogLevel::Warning;
+    if (!opt.logLevel.empty()) engine::Log::ParseLevel(opt.logLevel, terminalLevel);
+    engine::Log::SetTerminalFilter(terminalLevel);
     engine::Log::OpenFile((dataDir / "constructor.log").string());
     engine::Log::Info("constructor starting, data folder ", dataDir.string());
     if (opt.stats) engine::FrameStats::LogPresents((dataDir / "presents.log").string());
@@ -212,6 +217,9 @@ int main(int argc, char** argv) {
     window.fullscreen = opt.fullscreen;
     window.headless = opt.headless;
     window.appId = app::kAppId;
+    // The title in the game's language ("Constructor" when there is no translation).
+    if (auto title = engine::Services::Localization().Lookup("windowTitle"); title && !title->empty())
+        window.title = *title;
     // The task bar's picture; without it the window manager shows a generic one.
     if (!opt.headless)
         if (auto icon = engine::LoadImageFile((resources / "Icons" / "window.png").string())) window.icon = std::move(*icon);

@@ -51,7 +51,8 @@ std::string Usage() {
            "  --data-dir DIR        user data folder (default $XDG_DATA_HOME/constructor)\n"
            "  --resources DIR       resource store (default: Resources next to the program, else the installed one)\n"
            "  --size WxH            window size, not remembered (default: the last window's size and\n"
-           "                        place, or the largest 16:9 that fits the screen; 1280x720 headless)\n"
+           "                        place, or the largest 16:9 that fits the screen's usable area, at most\n"
+           "                        1920x1080; 1280x720 headless)\n"
            "  --fullscreen          start in full screen (F11 toggles it, Escape leaves it)\n"
            "  --renderer gpu|software  force a renderer (default: the GPU one only with a real GPU driver)\n"
            "  --stats               print the run's figures at exit (first frame, CPU, memory) and\n"
@@ -59,7 +60,9 @@ std::string Usage() {
            "  --no-external         never open a browser or another program\n"
            "  --ads-scenario FILE   scripted fill for the ad network simulators\n"
            "  --promo-url URL       the cross-promotion service (https://HOST[:PORT]) for this run\n"
-           "  --log-level LEVEL     keep log lines from LEVEL up (info, warning, error, exception)\n"
+           "  --log-level LEVEL     keep log lines from LEVEL up (info, warning, error, exception), on the\n"
+           "                        terminal and in the log (default: warnings up on the terminal and\n"
+           "                        everything in the log until the first scene, then errors up)\n"
            "  --version             print the version and stop\n"
            "  --help, -h            print this and stop\n";
 }

@@ -1403,6 +1403,7 @@ bool SdlBackend::Start(const WindowOptions& o) {
                 Log::Error("The window could not open: ", SDL_GetError());
                 return false;
             }
+            Log::Info("Window titled '", SDL_GetWindowTitle(b.window), "'");
             SDL_SetWindowMinimumSize(b.window, WindowGeometry::kMinWidth, WindowGeometry::kMinHeight);
             if (!o.icon.Empty()) {
                 SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(

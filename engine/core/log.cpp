@@ -14,6 +14,7 @@ namespace {
 struct LogState {
     std::mutex mutex;
     LogLevel filter = LogLevel::Info;
+    LogLevel terminal = LogLevel::Info;
     FILE* file = nullptr;
     bool toStderr = true;
     int nextToken = 1;
@@ -37,6 +38,11 @@ const char* LevelName(LogLevel l) {
 void Log::SetFilter(LogLevel level) {
     std::lock_guard lock(S().mutex);
     S().filter = level;
+    S().terminal = level;
+}
+void Log::SetTerminalFilter(LogLevel level) {
+    std::lock_guard lock(S().mutex);
+    S().terminal = level;
 }
 LogLevel Log::Filter() {
     std::lock_guard lock(S().mutex);
@@ -89,13 +95,13 @@ void Log::Write(LogLevel level, std::string_view text) {
         std::lock_guard lock(S().mutex);
         const bool out = level >= S().filter;
         if (!out && S().sinks.empty()) return;
-        if (out && (S().toStderr || S().file)) {
+        if (out && ((S().toStderr && level >= S().terminal) || S().file)) {
             std::time_t now = std::time(nullptr);
             std::tm tm{};
             gmtime_r(&now, &tm);
             char stamp[32];
             std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &tm);
-            if (S().toStderr) std::fprintf(stderr, "[%s] %s\n", LevelName(level), line.c_str());
+            if (S().toStderr && level >= S().terminal) std::fprintf(stderr, "[%s] %s\n", LevelName(level), line.c_str());
             if (S().file) {
                 std::fprintf(S().file, "%s [%s] %s\n", stamp, LevelName(level), line.c_str());
                 std::fflush(S().file);

@@ -27,8 +27,12 @@ class Log {
 public:
     // Lines below the filter level are not written to stderr or the log file (default: Info,
     // everything passes). Sinks see every line, so a test's capture never goes blind.
+    // SetFilter sets the level for both the terminal and the file.
     static void SetFilter(LogLevel level);
     static LogLevel Filter();
+    // Raises the terminal's level alone (never below the filter), until the next SetFilter: a
+    // start keeps the terminal to warnings and errors while the file records everything.
+    static void SetTerminalFilter(LogLevel level);
     static void OpenFile(const std::string& path);
     static void CloseFile();
     static void SetStderr(bool on);

@@ -51,7 +51,8 @@ TEST_F(ProgramFlags, VersionAndHelpAnswerAndStopWithoutTouchingTheDataFolder) {
 
     Outcome h = Run({"--help", "--resources", CONSTRUCTOR_RESOURCES_DIR, "--data-dir", data.string()});
     EXPECT_EQ(Status(h), 0);
-    for (const char* flag : {"--version", "--size WxH", "--pack KEY"}) EXPECT_NE(h.out.find(flag), std::string::npos) << flag;
+    for (const char* flag : {"--version", "--size WxH", "at most\n                        1920x1080", "--pack KEY"})
+        EXPECT_NE(h.out.find(flag), std::string::npos) << flag;
     const size_t scenes = h.out.find("\nscenes: "), packs = h.out.find("\npacks:  ");
     ASSERT_NE(scenes, std::string::npos) << h.out;
     ASSERT_NE(packs, std::string::npos) << h.out;
@@ -59,12 +60,34 @@ TEST_F(ProgramFlags, VersionAndHelpAnswerAndStopWithoutTouchingTheDataFolder) {
     for (const char* s : {"PacksScene", "ItemsScene", "GameScene", "PrizeScene", "CarScene"})
         EXPECT_NE(sceneLine.find(s), std::string::npos) << s;
     EXPECT_NE(h.out.find("ships, Sights", packs), std::string::npos) << h.out.substr(packs);
+    EXPECT_NE(h.out.find("(--pack matches any case)", packs), std::string::npos) << h.out.substr(packs);
     EXPECT_FALSE(fs::exists(data)) << "a question about the program leaves no data behind";
 
     // Without its resources the help still answers, and says why the lists are missing.
     Outcome bare = Run({"--help", "--resources", (work / "none").string()});
     EXPECT_EQ(Status(bare), 0);
     EXPECT_NE(bare.out.find("cannot be read"), std::string::npos) << bare.out;
+}
+
+// A start shows warnings and errors on the terminal and keeps every line in the log file;
+// --log-level info shows the start-up's lines on the terminal too.
+TEST_F(ProgramFlags, TheTerminalShowsOnlyWarningsAndErrorsWhileTheLogKeepsEveryLine) {
+    const fs::path data = work / "data";
+    const std::vector<std::string> common = {"--headless", "--frames", "30", "--no-external", "--size", "320x180",
+                                             "--resources", CONSTRUCTOR_RESOURCES_DIR, "--data-dir", data.string()};
+    Outcome quiet = Run(common);
+    EXPECT_EQ(Status(quiet), 0) << quiet.err;
+    EXPECT_EQ(quiet.err.find("[info]"), std::string::npos) << quiet.err;
+    const std::string log = e2e::ReadFile(data / "constructor.log");
+    EXPECT_NE(log.find("[info] constructor starting"), std::string::npos) << log;
+    EXPECT_NE(log.find("[info] Resources from"), std::string::npos) << log;
+
+    std::vector<std::string> args = common;
+    args.insert(args.end(), {"--log-level", "info"});
+    Outcome told = Run(args);
+    EXPECT_EQ(Status(told), 0) << told.err;
+    for (const char* line : {"[info] constructor starting", "[info] Resources from", "[info] constructor stopped cleanly"})
+        EXPECT_NE(told.err.find(line), std::string::npos) << line << "\n" << told.err;
 }
 
 TEST_F(ProgramFlags, APackIsFoundInAnyCaseAndAnUnknownOneIsRefusedWithTheList) {

@@ -66,6 +66,7 @@ TEST_F(WindowRun, TheWindowOpensWhereThePlayerLeftItOrFitsTheScreen) {
     // A first start: the largest 16:9 window, centred; nothing to remember yet.
     std::string log = Run();
     EXPECT_TRUE(Has(log, "Window placed at 3,1 1360x765")) << log;
+    EXPECT_TRUE(Has(log, "Window titled 'Constructor'")) << log;
     EXPECT_EQ(Stored(), "(none)");
 
     Store("100,80,960,540,0,0,0,0,0");
@@ -87,6 +88,10 @@ TEST_F(WindowRun, TheWindowOpensWhereThePlayerLeftItOrFitsTheScreen) {
     log = Run({"--size", "800x600"});
     EXPECT_TRUE(Has(log, "Window placed at 283,84 800x600")) << log;
     EXPECT_EQ(Stored(), "100,80,960,540,0,0,0,0,0");
+
+    // The title follows the language.
+    log = Run({"--lang", "ru"});
+    EXPECT_TRUE(Has(log, "Window titled 'Конструктор'")) << log;
 }
 
 }  // namespace

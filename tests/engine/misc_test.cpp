@@ -76,4 +76,38 @@ TEST(Log, FilterGovernsTheFileButNotTheCapture) {
     EXPECT_FALSE(Log::ParseLevel("loud", l));
 }
 
+// A start keeps the terminal to warnings and up while the file takes every line; the filter
+// set after start-up then governs both.
+TEST(Log, TerminalFilterNarrowsTheTerminalAloneUntilTheNextFilter) {
+    const std::string path = ::testing::TempDir() + "/terminal_filter_test.log";
+    std::remove(path.c_str());
+    Log::SetStderr(true);
+    Log::OpenFile(path);
+    Log::SetFilter(LogLevel::Info);
+    Log::SetTerminalFilter(LogLevel::Warning);
+    ::testing::internal::CaptureStderr();
+    Log::Info("start-up detail");
+    Log::Warning("start-up warning");
+    Log::SetFilter(LogLevel::Error);
+    Log::Warning("later warning");
+    Log::Error("later error");
+    const std::string terminal = ::testing::internal::GetCapturedStderr();
+    Log::SetFilter(LogLevel::Info);
+    Log::CloseFile();
+    Log::SetStderr(false);
+    std::ifstream in(path);
+    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    struct Case {
+        const char* line;
+        bool onTerminal, inFile;
+    } cases[] = {{"start-up detail", false, true},
+                 {"start-up warning", true, true},
+                 {"later warning", false, false},
+                 {"later error", true, true}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(terminal.find(c.line) != std::string::npos, c.onTerminal) << c.line << "\n" << terminal;
+        EXPECT_EQ(file.find(c.line) != std::string::npos, c.inFile) << c.line << "\n" << file;
+    }
+}
+
 }  // namespace
