@@ -347,8 +347,9 @@ engine::Routine Autoplay::PlayCarScene() {
         co_await Swipe(mid - engine::Vector2{w * 0.25f, 0}, mid + engine::Vector2{w * 0.2f, 0}, 0.4f);
         co_await engine::Seconds{1.6f};
     }
-    if (engine::Scenes::LoadCount() != load || !ref || ref->_cars.empty()) co_return;
-    CarScene::CarBtn* btn = ref->_cars.back().Get();
+    if (engine::Scenes::LoadCount() != load || !ref) co_return;
+    // An empty garage has nothing to look at: straight back to play.
+    CarScene::CarBtn* btn = ref->_cars.empty() ? nullptr : ref->_cars.back().Get();
     if (btn) {
         co_await Tap(ScreenCentre(btn->GetTransform()));
         co_await engine::Seconds{2.0f};

@@ -17,6 +17,9 @@ using namespace e2e;
 
 class Play : public ::testing::Test, public RealGame {};
 
+// A minute of the headless frame step.
+constexpr int kMostFramesInAScene = 3600;
+
 TEST_F(Play, AChildFinishesEightItemsOfTwoPacksAndTheFifthWinsThePrize) {
     engine::LogCapture log;
     auto& launcher = engine::Services::Emplace<engine::FakeAppLauncher>();
@@ -26,10 +29,14 @@ TEST_F(Play, AChildFinishesEightItemsOfTwoPacksAndTheFifthWinsThePrize) {
     std::set<std::string> packsPlayed;
     auto& player = GameController::PlayerData();
     int prizeCountAfterPrize = -1;
+    int sceneFrames = 0;
     // Twelve minutes of play at most; a child manages eight items well within that.
     for (int frame = 0; frame < 60 * 720 && bot && bot->itemsFinished < 8; ++frame) {
         runner.Frame();
+        // No scene holds the child for over a minute.
+        ASSERT_LE(++sceneFrames, kMostFramesInAScene) << "stuck in " << scenes.back() << " at frame " << frame;
         if (engine::Scenes::ActiveName() != scenes.back()) {
+            sceneFrames = 0;
             scenes.push_back(engine::Scenes::ActiveName());
             if (scenes.back() == "GameScene") packsPlayed.insert(player.CurrPackKey().value_or("?"));
             if (scenes.back() == "PrizeScene") {
@@ -82,6 +89,18 @@ TEST_F(Play, AChildFinishesEightItemsOfTwoPacksAndTheFifthWinsThePrize) {
     // Nothing went wrong on the way.
     for (const auto& line : log.Lines())
         EXPECT_LT(line.level, engine::LogLevel::Error) << line.text;
+}
+
+TEST_F(Play, AnEmptyGarageSendsTheChildBackToPlay) {
+    Start("CarScene");
+    ASSERT_TRUE(GameController::PlayerData().CarSaves().CarsInfo().empty());
+    engine::Ref<app::Autoplay> bot = app::Autoplay::Begin(11);
+    for (int frame = 0; frame < kMostFramesInAScene && engine::Scenes::ActiveName() == "CarScene"; ++frame)
+        runner.Frame();
+    EXPECT_NE(engine::Scenes::ActiveName(), "CarScene");
+    ASSERT_TRUE(bot);
+    EXPECT_EQ(bot->garageVisits, 1);
+    EXPECT_EQ(bot->closeUps, 0);
 }
 
 }  // namespace

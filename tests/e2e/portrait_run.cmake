@@ -1,0 +1,31 @@
+# Runs the program headless in a portrait window, a scripted child playing, and checks that
+# no scene held the child for more than a minute of frames and that items got finished.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK}/shots ${WORK}/data)
+include(${CMAKE_CURRENT_LIST_DIR}/run_checked.cmake)
+set(frames 25000)
+run_checked("" all --headless --autoplay --seed 11 --size 720x1280 --frames ${frames} --no-external --log-level info
+            --data-dir ${WORK}/data --screenshots ${WORK}/shots)
+string(REGEX MATCHALL "Autoplay: item finished" finished "${all}")
+list(LENGTH finished count)
+if(count LESS 2)
+  message(FATAL_ERROR "the scripted child finished only ${count} items in ${frames} frames")
+endif()
+# Each scene's settled screenshot is named by its frame: the gaps between them, and from the
+# last one to the end, are the time the child spent in each scene.
+file(GLOB shots RELATIVE ${WORK}/shots ${WORK}/shots/*.png)
+list(SORT shots)
+set(last 0)
+set(lastScene "start")
+foreach(shot ${shots} "${frames}-end.png")
+  if(NOT shot MATCHES "^0*([0-9]+)-([A-Za-z]+)\\.png$")
+    continue()
+  endif()
+  set(at ${CMAKE_MATCH_1})
+  math(EXPR held "${at} - ${last}")
+  if(held GREATER 3600)
+    message(FATAL_ERROR "${lastScene} held the scripted child for ${held} frames, from frame ${last}")
+  endif()
+  set(last ${at})
+  set(lastScene ${CMAKE_MATCH_2})
+endforeach()
