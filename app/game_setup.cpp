@@ -17,6 +17,7 @@
 #include "core/scene_switcher.h"
 #include "core/utilities.h"
 #include "effects/effects.h"
+#include "menus/menu_item_btn.h"
 #include "menus/menus.h"
 #include "promo/log_event.h"
 #include "promo/more_games_controller.h"
@@ -101,6 +102,15 @@ void RegisterStartupHooks() {
     // The desktop's Escape key.
     StartupHooks::Register(StartupPhase::AfterSceneLoad, "BackKey.Ini", &BackKey::Ini);
     StartupHooks::Register(StartupPhase::AfterSceneLoad, "PlayClock.Ini", &PlayClock::Ini);
+}
+
+void ChooseStartItem(const std::string& firstScene, const std::string& pack, const std::string& item) {
+    auto& player = GameController::PlayerData();
+    if (!pack.empty()) player.SetCurrPackKey(pack);
+    player.SetCurrItemKey(item);
+    // The game scene's destroy clears the rule again; no other scene sets or clears it.
+    if (firstScene == SceneNames::GameScene && IsBannerFreeItem(player.CurrPackKey().value_or(""), item))
+        player.ForbidBannerPack = true;
 }
 
 }  // namespace app

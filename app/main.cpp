@@ -240,12 +240,7 @@ int main(int argc, char** argv) {
     }
 
 
-    if (!pack.empty() || !opt.item.empty()) {
-        // Straight into a scene: the choice a child would have made in the menus.
-        auto& player = GameController::PlayerData();
-        if (!pack.empty()) player.SetCurrPackKey(pack);
-        player.SetCurrItemKey(opt.item);
-    }
+    if (!pack.empty() || !opt.item.empty()) app::ChooseStartItem(firstScene, pack, opt.item);
     if (opt.autoplay) app::Autoplay::Begin(opt.seed.value_or(1));
     engine::Engine::Start(firstScene);
     uint64_t limit = opt.frames.value_or(opt.headless ? kHeadlessDefaultFrames : 0);

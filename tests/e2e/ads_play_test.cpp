@@ -11,6 +11,7 @@
 #include "ads/banner_controller.h"
 #include "ads/interstitial_banner_controller.h"
 #include "app/autoplay.h"
+#include "app/game_setup.h"
 #include "core/first_run_data.h"
 #include "engine/core/log.h"
 #include "engine/data/preferences.h"
@@ -130,6 +131,35 @@ TEST_F(AdsPlay, WhenTheFirstNetworkFillsItsTestAdsTakeThePlaceOfTheHouseAds) {
     EXPECT_TRUE(seen.networkBannerIn.count("PacksScene") || seen.networkBannerIn.count("ItemsScene"));
     ExpectPolicyKept(seen, Kobbly::Ads::Ads::AdMob);
     EXPECT_GE(log.Count("Autoplay: item finished"), 4);
+}
+
+// Started straight in an item from the command line, as --start-scene, --pack and --item do.
+TEST_F(AdsPlay, StartedStraightInAnItemTheBannerFollowsThatItemsRule) {
+    struct Case {
+        const char* item;
+        bool bannerFree;
+    };
+    for (const Case c : {Case{"0", true}, Case{"1", false}}) {
+        app::ChooseStartItem("GameScene", "ships", c.item);
+        Start("GameScene");
+        int bannerFrames = 0;
+        for (int f = 0; f < 20 * 60; ++f) {
+            runner.Frame();
+            BannerController* b = BannerController::instance.Get();
+            if (b && b->isShow() && b->texture) ++bannerFrames;
+        }
+        EXPECT_EQ(GameController::PlayerData().ForbidBannerPack, c.bannerFree) << c.item;
+        if (c.bannerFree) {
+            EXPECT_EQ(bannerFrames, 0) << c.item;
+        } else {
+            EXPECT_GT(bannerFrames, 0) << c.item;
+        }
+        // Leaving the game scene lifts the rule; the menus' own paths leave it alone.
+        Load("ItemsScene");
+        EXPECT_FALSE(GameController::PlayerData().ForbidBannerPack);
+        app::ChooseStartItem("ItemsScene", "ships", "0");
+        EXPECT_FALSE(GameController::PlayerData().ForbidBannerPack);
+    }
 }
 
 }  // namespace
