@@ -147,6 +147,51 @@ TEST_F(Cars_, ADrawLikeAnOwnedCarIsRedrawnButNotForEver) {
     EXPECT_EQ(c.hood, -1);
 }
 
+// Every model with two bodies, one door, no hood and one wheel: a draw differs from another
+// only by its body.
+CarsData TwoBodies(int wheels = 1) {
+    CarsData data;
+    data.countVariantsWheels = wheels;
+    for (int m = 0; m < 15; ++m) data._countParts.push_back({static_cast<Cars>(m), 2, 1, 0});
+    return data;
+}
+
+// The first draw of a seed: with nothing owned it is what comes back.
+Info FirstDraw(const CarsData& data, uint64_t seed) {
+    engine::Random::Seed(seed);
+    return data.CreateNewCar({});
+}
+
+TEST_F(Cars_, ADrawLikeAnOwnedCarIsRedrawnAndTheFrontWheelDoesNotTellThemApart) {
+    const CarsData data = TwoBodies();
+    uint64_t seed = 1;
+    while (FirstDraw(data, seed).body != 0) ++seed;
+    // Each model owned with body 0, so the seed's first draw is a copy whatever model it takes.
+    for (int frontWheel : {1, 7}) {
+        std::vector<Info> owned;
+        for (int m = 0; m < 15; ++m) owned.emplace_back(static_cast<Cars>(m), frontWheel, 1, 0, -1, 0);
+        engine::Random::Seed(seed);
+        EXPECT_EQ(data.CreateNewCar(owned).body, 1) << "front wheel " << frontWheel;
+    }
+}
+
+TEST_F(Cars_, WhenEveryCombinationIsOwnedTheLastOfThirtyDrawsComes) {
+    const CarsData data = TwoBodies(2);
+    std::vector<Info> owned;
+    for (int m = 0; m < 15; ++m)
+        for (int wheel : {1, 2})
+            for (int body : {0, 1}) owned.emplace_back(static_cast<Cars>(m), wheel, wheel, 0, -1, body);
+    // Not the first draw given up on: over some seeds the copy that comes is another one.
+    int otherThanFirst = 0;
+    for (uint64_t seed = 1; seed <= 20; ++seed) {
+        const Info first = FirstDraw(data, seed);
+        engine::Random::Seed(seed);
+        const Info c = data.CreateNewCar(owned);
+        otherThanFirst += c.backwheel != first.backwheel || c.body != first.body;
+    }
+    EXPECT_GT(otherThanFirst, 5);
+}
+
 TEST_F(Cars_, SpritesAreListedInNumberOrderSoIndexKDrawsPictureK) {
     auto wheels = engine::ResourceStore::LoadAll<engine::Sprite>(Catalogue()._pathToWheelFolder);
     ASSERT_GE(wheels.size(), 46u) << "imported cars point up to wheel 45";
