@@ -158,8 +158,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     engine::Log::Info("Resources from ", resources.string(), ", translations from ", folders->locale.string());
-    engine::Services::Install(std::make_unique<engine::GettextLocalization>(
-        engine::GettextLocalization::Config{folders->locale, "constructor", "en"}));
+    engine::Services::Install(std::make_unique<engine::CatalogueLocalization>(
+        engine::CatalogueLocalization::Config{folders->locale, "constructor", "en"}));
     engine::InstallRenderModule();
     app::RegisterDemoComponents();
     app::RegisterGameTypes();

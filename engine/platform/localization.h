@@ -8,8 +8,9 @@
 //   if (!loc.Lookup("newTerm")) { ...not translated anywhere... }
 //
 // Catalogues are PO files in assets/locale/<lang>.po, compiled at build time into
-// <build>/locale/<lang>/LC_MESSAGES/constructor.mo. A term the current language lacks comes
-// from the English catalogue; a term no catalogue has is missing. Main thread.
+// <build>/locale/<lang>/LC_MESSAGES/constructor.mo. A term the current language lacks (or
+// leaves empty) comes from the English catalogue; a term no catalogue has is missing. Main
+// thread.
 
 #include <filesystem>
 #include <map>
@@ -24,8 +25,8 @@ namespace engine {
 class Localization {
 public:
     virtual ~Localization() = default;
-    // A language code ("ru", "he"; a locale name such as "pt_BR.UTF-8" is reduced to its
-    // language). False, and nothing changes, when it is not a language code.
+    // A language code ("ru", "he", "pt_BR"; a locale name such as "pt_BR.UTF-8" loses its
+    // encoding). False, and nothing changes, when it is not a language code.
     virtual bool SetLanguage(std::string_view language) = 0;
     virtual std::string Language() = 0;
     // The translation, or nothing when no catalogue has the term.
@@ -41,10 +42,12 @@ private:
     std::set<std::string, std::less<>> _reported;
 };
 
-// gettext over the compiled catalogues. Making one sets the messages locale to C.UTF-8 (the
-// language is chosen with LANGUAGE; numbers and the like keep the C locale) and chooses the
-// language of the environment (see EnvironmentLanguage) until SetLanguage is called.
-class GettextLocalization final : public Localization {
+// The compiled catalogues, read into memory by language code: switching languages changes no
+// process-wide state (no environment variable, no C locale), so other threads are never
+// disturbed. A language with a region ("pt_BR") reads its own catalogue, then the one of its
+// language ("pt"), then the fallback's. Until SetLanguage is called, the language of the
+// environment (see EnvironmentLanguage) is used.
+class CatalogueLocalization final : public Localization {
 public:
     struct Config {
         // Holds <lang>/LC_MESSAGES/<domain>.mo; empty: the "locale" folder next to the program.
@@ -53,19 +56,32 @@ public:
         // Where terms the current language lacks come from; empty: nowhere.
         std::string fallbackLanguage = "en";
     };
-    GettextLocalization();
-    explicit GettextLocalization(Config config);
+    using Catalogue = std::map<std::string, std::string, std::less<>>;
+
+    CatalogueLocalization();
+    explicit CatalogueLocalization(Config config);
     bool SetLanguage(std::string_view language) override;
     std::string Language() override { return _language; }
     std::optional<std::string> Lookup(std::string_view term) override;
     const std::filesystem::path& LocaleDir() const { return _config.localeDir; }
 
 private:
-    bool CatalogueUsable(const std::string& lang);
+    // The catalogue of one code, read once; null when there is none or it is damaged.
+    const Catalogue* Load(const std::string& code);
     Config _config;
     std::string _language;
-    bool _untranslated = false;  // no sound catalogue to ask
+    std::map<std::string, std::optional<Catalogue>, std::less<>> _loaded;
+    std::vector<const Catalogue*> _chain;  // asked in order
 };
+
+// The translations in a compiled catalogue (.mo): term -> text, the header and empty texts left
+// out; of a term with plural forms, its first id and first form. Nothing when the bytes are not
+// a sound catalogue (why says what is wrong).
+std::optional<CatalogueLocalization::Catalogue> ReadMoCatalogue(std::string_view bytes, std::string* why = nullptr);
+
+// A language code from a language or locale name: "pt_BR.UTF-8" -> "pt_BR", "RU" -> "ru",
+// "de-AT" -> "de_AT"; "" when it names no language (C, POSIX, junk).
+std::string LanguageCode(std::string_view name);
 
 // Answers from a table per language; records every term looked up.
 class FakeLocalization final : public Localization {

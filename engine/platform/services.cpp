@@ -53,7 +53,7 @@ Slot<Interface, Default>& SlotOf() {
 
 auto& Urls() { return SlotOf<UrlOpener, DesktopUrlOpener>(); }
 auto& Webs() { return SlotOf<WebClient, CurlWebClient>(); }
-auto& Locs() { return SlotOf<Localization, GettextLocalization>(); }
+auto& Locs() { return SlotOf<Localization, CatalogueLocalization>(); }
 auto& Devices() { return SlotOf<DeviceInfo, DesktopDeviceInfo>(); }
 auto& Galleries() { return SlotOf<Gallery, DesktopGallery>(); }
 auto& Toasters() { return SlotOf<Toaster, ToastQueue>(); }

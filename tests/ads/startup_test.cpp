@@ -136,8 +136,8 @@ protected:
         engine::ComponentRegistry::Register<TextLink>("TextLink");
         engine::ComponentRegistry::Register<ClickableText>("ClickableText");
         urls = &engine::Services::Emplace<engine::FakeUrlOpener>();
-        engine::Services::Emplace<engine::GettextLocalization>(
-            engine::GettextLocalization::Config{CONSTRUCTOR_LOCALE_DIR, "constructor", "en"}).SetLanguage("en");
+        engine::Services::Emplace<engine::CatalogueLocalization>(
+            engine::CatalogueLocalization::Config{CONSTRUCTOR_LOCALE_DIR, "constructor", "en"}).SetLanguage("en");
         Scenario("{}");
         Boot();
         wnd = AdsController::_config->GDPRWnd();

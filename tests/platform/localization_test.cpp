@@ -18,11 +18,11 @@ using namespace platformtest;
 
 namespace {
 
-GettextLocalization::Config GameCatalogues() { return {CONSTRUCTOR_LOCALE_DIR, "constructor", "en"}; }
-GettextLocalization::Config TestCatalogues() { return {TEST_LOCALE_DIR, "constructor", "en"}; }
+CatalogueLocalization::Config GameCatalogues() { return {CONSTRUCTOR_LOCALE_DIR, "constructor", "en"}; }
+CatalogueLocalization::Config TestCatalogues() { return {TEST_LOCALE_DIR, "constructor", "en"}; }
 
 TEST(Localization, TheGameCataloguesHoldEveryStartingTermInBothLanguages) {
-    GettextLocalization loc(GameCatalogues());
+    CatalogueLocalization loc(GameCatalogues());
     for (const char* lang : {"en", "ru"}) {
         ASSERT_TRUE(loc.SetLanguage(lang));
         for (const char* term : {"messageDoScreen", "shareText", "dontRemove", "enterMessage"}) {
@@ -52,7 +52,7 @@ TEST(Localization, EveryTermTheShippedScreensNameHasATextInBothLanguages) {
         collect(nlohmann::json::parse(in, nullptr, false));
     }
     ASSERT_GT(terms.size(), 5u);
-    GettextLocalization loc(GameCatalogues());
+    CatalogueLocalization loc(GameCatalogues());
     for (const char* lang : {"en", "ru"}) {
         ASSERT_TRUE(loc.SetLanguage(lang));
         for (const std::string& term : terms) EXPECT_TRUE(loc.Lookup(term)) << lang << " lacks " << term;
@@ -60,24 +60,24 @@ TEST(Localization, EveryTermTheShippedScreensNameHasATextInBothLanguages) {
 }
 
 TEST(Localization, SwitchingLanguagesTakesEffectEveryTime) {
-    GettextLocalization loc(GameCatalogues());
+    CatalogueLocalization loc(GameCatalogues());
     loc.SetLanguage("ru");
     EXPECT_EQ(loc.Translate("messageDoScreen"), "Картинка сохранена в галерею!");
     loc.SetLanguage("en");
     EXPECT_EQ(loc.Translate("messageDoScreen"), "Picture saved to your gallery!");
     loc.SetLanguage("ru_RU.UTF-8");
-    EXPECT_EQ(loc.Language(), "ru");
+    EXPECT_EQ(loc.Language(), "ru_RU");
     EXPECT_EQ(loc.Translate("messageDoScreen"), "Картинка сохранена в галерею!");
     // A language without a catalogue reads English.
-    loc.SetLanguage("de");
+    loc.SetLanguage("nl");
     EXPECT_EQ(loc.Translate("messageDoScreen"), "Picture saved to your gallery!");
     EXPECT_FALSE(loc.SetLanguage("../../etc"));
     EXPECT_FALSE(loc.SetLanguage(""));
-    EXPECT_EQ(loc.Language(), "de");
+    EXPECT_EQ(loc.Language(), "nl");
 }
 
 TEST(Localization, AMissingTermIsToldApartAndLoggedOnce) {
-    GettextLocalization loc(TestCatalogues());
+    CatalogueLocalization loc(TestCatalogues());
     loc.SetLanguage("he");
     LogCapture log;
     EXPECT_EQ(loc.Lookup("noSuchTerm"), std::nullopt);
@@ -89,8 +89,8 @@ TEST(Localization, AMissingTermIsToldApartAndLoggedOnce) {
     EXPECT_EQ(loc.Lookup("onlyEnglish"), "Only in English");
 }
 
-// A damaged catalogue would crash gettext at the first lookup: it is not bound, and its terms
-// come from the fallback language or stay untranslated.
+// A damaged catalogue is not read: its terms come from the fallback language or stay
+// untranslated.
 TEST(Localization, ADamagedCatalogueIsNotUsed) {
     const std::string good = ReadFile(std::filesystem::path(TEST_LOCALE_DIR) / "he/LC_MESSAGES/constructor.mo");
     ASSERT_TRUE(CheckMoCatalogue(good));
@@ -118,7 +118,6 @@ TEST(Localization, ADamagedCatalogueIsNotUsed) {
     for (const auto& [what, bytes] : damaged) {
         SCOPED_TRACE(what);
         EXPECT_FALSE(CheckMoCatalogue(bytes));
-        // A domain of its own each time: gettext keeps what it once loaded for a domain.
         const std::string domain = "damaged" + std::to_string(n++);
         auto dir = runner.DataDir() / "locale";
         std::filesystem::create_directories(dir / "he/LC_MESSAGES");
@@ -127,7 +126,7 @@ TEST(Localization, ADamagedCatalogueIsNotUsed) {
                                    dir / "en/LC_MESSAGES" / (domain + ".mo"));
         WriteFile(dir / "he/LC_MESSAGES" / (domain + ".mo"), bytes);
         LogCapture log;
-        GettextLocalization loc({dir, domain, "en"});
+        CatalogueLocalization loc({dir, domain, "en"});
         ASSERT_TRUE(loc.SetLanguage("he"));
         EXPECT_TRUE(log.Contains("is damaged"));
         EXPECT_EQ(loc.Lookup("greeting"), "Hello world");  // not the Hebrew of the damaged file
@@ -135,8 +134,37 @@ TEST(Localization, ADamagedCatalogueIsNotUsed) {
     }
 }
 
+// Switching reads the catalogue of the chosen code and touches no process-wide state, so a
+// thread reading the environment meanwhile is safe. A regional code reads its own catalogue,
+// then its language's, then English; an empty text counts as missing.
+TEST(Localization, CataloguesAreChosenByCodeWithoutTheEnvironment) {
+    TestRunner runner;
+    auto dir = runner.DataDir() / "locale";
+    auto compile = [&](const std::string& code, const std::string& body) {
+        std::filesystem::create_directories(dir / code / "LC_MESSAGES");
+        const auto po = runner.DataDir() / (code + ".po");
+        WriteFile(po, "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n" + body);
+        const std::string cmd = std::string(MSGFMT) + " -o " + (dir / code / "LC_MESSAGES/constructor.mo").string() + " " + po.string();
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    };
+    compile("en", "msgid \"a\"\nmsgstr \"A en\"\n\nmsgid \"b\"\nmsgstr \"B en\"\n\nmsgid \"c\"\nmsgstr \"C en\"\n");
+    compile("pt", "msgid \"b\"\nmsgstr \"B pt\"\n");
+    compile("pt_BR", "msgid \"a\"\nmsgstr \"A br\"\n\nmsgid \"c\"\nmsgstr \"\"\n");
+    ScopedEnv language("LANGUAGE", "fr");
+    CatalogueLocalization loc({dir, "constructor", "en"});
+    ASSERT_TRUE(loc.SetLanguage("pt_BR.UTF-8"));
+    EXPECT_EQ(loc.Language(), "pt_BR");
+    EXPECT_EQ(loc.Lookup("a"), "A br");
+    EXPECT_EQ(loc.Lookup("b"), "B pt");
+    EXPECT_EQ(loc.Lookup("c"), "C en");  // empty in pt_BR
+    EXPECT_EQ(loc.Lookup("d"), std::nullopt);
+    ASSERT_TRUE(loc.SetLanguage("pt"));
+    EXPECT_EQ(loc.Lookup("a"), "A en");
+    EXPECT_STREQ(std::getenv("LANGUAGE"), "fr");
+}
+
 TEST(Localization, RightToLeftTextComesBackInVisualOrder) {
-    GettextLocalization loc(TestCatalogues());
+    CatalogueLocalization loc(TestCatalogues());
     loc.SetLanguage("he");
     EXPECT_EQ(loc.Translate("greeting"), "שלום עולם");  // logical order, as typed
     EXPECT_EQ(loc.TranslateForDisplay("greeting"), "םלוע םולש");
@@ -148,7 +176,7 @@ TEST(Localization, RightToLeftTextComesBackInVisualOrder) {
 TEST(Localization, TheLanguageComesFromTheEnvironmentUntilSet) {
     ScopedEnv language("LANGUAGE", nullptr), all("LC_ALL", nullptr), messages("LC_MESSAGES", nullptr);
     ScopedEnv lang("LANG", "ru_RU.UTF-8");
-    GettextLocalization loc(GameCatalogues());
+    CatalogueLocalization loc(GameCatalogues());
     EXPECT_EQ(loc.Language(), "ru");
     EXPECT_EQ(loc.Translate("enterMessage"), "Пожалуйста, напишите ваше сообщение здесь:");
 }
