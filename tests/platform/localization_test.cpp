@@ -178,7 +178,7 @@ TEST(Localization, TheLanguageComesFromTheEnvironmentUntilSet) {
     ScopedEnv lang("LANG", "ru_RU.UTF-8");
     CatalogueLocalization loc(GameCatalogues());
     EXPECT_EQ(loc.Language(), "ru");
-    EXPECT_EQ(loc.Translate("enterMessage"), "Пожалуйста, напишите ваше сообщение здесь:");
+    EXPECT_EQ(loc.Translate("enterMessage"), "Пожалуйста, напишите ваше сообщение здесь");
 }
 
 TEST(LocaleNames, LanguageAndRegionOfLocaleNamesAndTheEnvironment) {
