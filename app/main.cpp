@@ -16,6 +16,8 @@
 #include "app/game_folders.h"
 #include "app/game_setup.h"
 #include "app/options.h"
+#include "core/language_choice.h"
+#include "core/localize.h"
 #include "core/data.h"
 #include "core/game_controller.h"
 #include "engine/audio/audio.h"
@@ -204,9 +206,9 @@ int main(int argc, char** argv) {
         }
     }
     engine::Services::Emplace<engine::DesktopDeviceInfo>(
-        engine::DeviceSettings{opt.lang, "", app::kAppId, app::Version()});
-    if (!opt.lang.empty() && !engine::Services::Localization().SetLanguage(opt.lang))
-        engine::Log::Warning("--lang ", opt.lang, " is not a language code; the environment's is used");
+        engine::DeviceSettings{"", "", app::kAppId, app::Version()});
+    // The parent's choice of language, or --lang for this run.
+    LanguageChoice::Start(opt.lang);
     // Off screen there is no one to hear: the silent backend keeps time with the game.
     engine::Audio::Init(opt.headless ? engine::AudioOptions::Silent() : engine::AudioOptions{});
 
@@ -217,9 +219,8 @@ int main(int argc, char** argv) {
     window.fullscreen = opt.fullscreen;
     window.headless = opt.headless;
     window.appId = app::kAppId;
-    // The title in the game's language ("Constructor" when there is no translation).
-    if (auto title = engine::Services::Localization().Lookup("windowTitle"); title && !title->empty())
-        window.title = *title;
+    // The title in the game's language: the desktop entry's Name in that language.
+    window.title = LocalizeExtensions::Localize("windowTitle");
     // The task bar's picture; without it the window manager shows a generic one.
     if (!opt.headless)
         if (auto icon = engine::LoadImageFile((resources / "Icons" / "window.png").string())) window.icon = std::move(*icon);

@@ -47,7 +47,7 @@ std::string Usage() {
            "  --screenshot-every N  with --screenshots, also one every N frames\n"
            "  --start-scene NAME    open this scene first (with --pack KEY --item KEY)\n"
            "  --pack KEY, --item KEY  the pack (any case) and item chosen, as if in the menus\n"
-           "  --lang CODE           language of the texts (en, ru)\n"
+           "  --lang CODE           language of the texts for this run (en ru de fr es it pt_BR pl uk)\n"
            "  --data-dir DIR        user data folder (default $XDG_DATA_HOME/constructor)\n"
            "  --resources DIR       resource store (default: Resources next to the program, else the installed one)\n"
            "  --size WxH            window size, not remembered (default: the last window's size and\n"

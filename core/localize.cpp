@@ -1,5 +1,6 @@
 #include "core/localize.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "engine/core/scene_object.h"
@@ -64,6 +65,24 @@ std::string StringExt::Format(std::string_view value, const std::vector<std::str
 }
 
 void LocalizeText::Fields(engine::FieldVisitor& v) { engine::Field(v, "term", term); }
+
+namespace {
+std::vector<LocalizeText*>& Standing() {
+    static std::vector<LocalizeText*> all;
+    return all;
+}
+}  // namespace
+
+void LocalizeText::Awake() {
+    Standing().push_back(this);
+    Refresh();
+}
+
+void LocalizeText::OnDestroy() { std::erase(Standing(), this); }
+
+void LocalizeText::RefreshAll() {
+    for (LocalizeText* t : std::vector<LocalizeText*>(Standing())) t->Refresh();
+}
 
 void LocalizeText::Refresh() {
     if (term.empty()) return;

@@ -21,8 +21,11 @@ public:
     std::string term;
     const char* TypeName() const override { return "LocalizeText"; }
     void Fields(engine::FieldVisitor& v) override;
-    void Awake() override { Refresh(); }
+    void Awake() override;
+    void OnDestroy() override;
     void Refresh();
+    // Every LocalizeText that stands: after the language changed.
+    static void RefreshAll();
 };
 
 class StringExt {

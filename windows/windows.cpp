@@ -2,6 +2,7 @@
 
 #include "engine/data/component_registry.h"
 #include "windows/calcualte_wnd.h"
+#include "windows/language_row.h"
 #include "windows/parents_corner_wnd.h"
 #include "windows/settings_wnd.h"
 #include "windows/swap_btn.h"
@@ -17,6 +18,7 @@ void RegisterWindowsComponents() {
     ComponentRegistry::Register<KeepPrizeProgressBtn>("KeepPrizeProgressBtn");
     ComponentRegistry::Register<ParentsCornerWnd>("ParentsCornerWnd");
     ComponentRegistry::Register<OpenWindowBtn>("OpenWindowBtn");
+    ComponentRegistry::Register<LanguageBadge>("LanguageBadge");
     ComponentRegistry::Register<SwitchButton>("SwitchButton");
     ComponentRegistry::Register<TextLink>("TextLink");
     ComponentRegistry::Register<ClickableText>("ClickableText");

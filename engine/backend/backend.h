@@ -45,6 +45,9 @@ public:
     static bool IsHeadless();
     static bool IsSoftware();
     static void ToggleFullscreen();
+    // The window's title (kept off screen too, where there is no window to show it).
+    static void SetTitle(const std::string& title);
+    static std::string Title();
     // Resizes the drawing surface (the window, or the offscreen picture).
     static void Resize(int width, int height);
     static RenderDevice* Device();

@@ -1133,6 +1133,7 @@ private:
 
 struct BackendState {
     SDL_Window* window = nullptr;
+    std::string title;
     SDL_Surface* surface = nullptr;  // headless target
     SDL_Renderer* renderer = nullptr;
     std::unique_ptr<SdlDevice> device;
@@ -1362,6 +1363,7 @@ bool SdlBackend::Start(const WindowOptions& o) {
     BackendState& b = B();
     if (b.started) return true;
     b.headless = o.headless;
+    b.title = o.title;
     if (o.headless) {
         if (SDL_Init(SDL_INIT_EVENTS) != 0) {
             Log::Error("SDL could not start: ", SDL_GetError());
@@ -1398,7 +1400,7 @@ bool SdlBackend::Start(const WindowOptions& o) {
         auto openWindow = [&] {
             // The window manager puts the frame's corner where asked.
             const WindowRect frame = WindowGeometry::Framed(b.place.rect, b.place.borders);
-            b.window = SDL_CreateWindow(o.title.c_str(), frame.x, frame.y, b.place.rect.w, b.place.rect.h, flags);
+            b.window = SDL_CreateWindow(b.title.c_str(), frame.x, frame.y, b.place.rect.w, b.place.rect.h, flags);
             if (!b.window) {
                 Log::Error("The window could not open: ", SDL_GetError());
                 return false;
@@ -1595,6 +1597,14 @@ void SdlBackend::PumpEvents() {
 
 bool SdlBackend::IsHeadless() { return B().headless; }
 bool SdlBackend::IsSoftware() { return B().software; }
+
+void SdlBackend::SetTitle(const std::string& title) {
+    BackendState& b = B();
+    b.title = title;
+    if (b.window) SDL_SetWindowTitle(b.window, title.c_str());
+}
+
+std::string SdlBackend::Title() { return B().title; }
 
 void SdlBackend::ToggleFullscreen() {
     BackendState& b = B();

@@ -12,6 +12,9 @@ public:
     virtual ~DeviceInfo() = default;
     // Two-letter language ("ru"), from the setting or the environment.
     virtual std::string SystemLanguage() = 0;
+    // The language the game counts as the system's from now on (a parent's choice, --lang);
+    // empty: the environment's again.
+    virtual void SetLanguage(std::string_view language) = 0;
     // Two-letter region ("GB"), from the setting or the locale; "" when unknown.
     virtual std::string RegionCode() = 0;
     // Dots per inch of the screen, as the window backend reports it (96 until then).
@@ -41,6 +44,7 @@ public:
     DesktopDeviceInfo() = default;
     explicit DesktopDeviceInfo(DeviceSettings settings) : _settings(std::move(settings)) {}
     std::string SystemLanguage() override;
+    void SetLanguage(std::string_view language) override { _settings.language = language; }
     std::string RegionCode() override;
     float ScreenDpi() override { return _dpi; }
     void SetScreenDpi(float dpi) override;
@@ -61,6 +65,7 @@ private:
 class FakeDeviceInfo final : public DeviceInfo {
 public:
     std::string SystemLanguage() override { return language; }
+    void SetLanguage(std::string_view value) override { language = value.empty() ? "en" : std::string(value.substr(0, value.find('_'))); }
     std::string RegionCode() override { return region; }
     float ScreenDpi() override { return dpi; }
     void SetScreenDpi(float value) override { dpi = value; }

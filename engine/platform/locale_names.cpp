@@ -37,23 +37,32 @@ std::string RegionOfLocale(std::string_view locale) {
     return out;
 }
 
-std::string EnvironmentLanguage() {
+std::string LanguageCode(std::string_view name) {
+    std::string lang = LanguageOfLocale(name);
+    if (lang.empty()) return {};
+    std::string region = RegionOfLocale(name);
+    return region.empty() ? lang : lang + "_" + region;
+}
+
+std::string EnvironmentLanguageCode() {
     std::string_view list = Env("LANGUAGE");
     while (!list.empty()) {
         size_t colon = list.find(':');
-        std::string lang = LanguageOfLocale(list.substr(0, colon));
-        if (!lang.empty()) return lang;
+        std::string code = LanguageCode(list.substr(0, colon));
+        if (!code.empty()) return code;
         if (colon == std::string_view::npos) break;
         list.remove_prefix(colon + 1);
     }
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         std::string_view v = Env(name);
         if (v.empty()) continue;
-        std::string lang = LanguageOfLocale(v);
-        return lang.empty() ? "en" : lang;  // the first one set decides, C included
+        std::string code = LanguageCode(v);
+        return code.empty() ? "en" : code;  // the first one set decides, C included
     }
     return "en";
 }
+
+std::string EnvironmentLanguage() { return LanguageOfLocale(EnvironmentLanguageCode()); }
 
 std::string EnvironmentRegion() {
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {

@@ -30,13 +30,6 @@ std::filesystem::path ProgramLocaleDir() {
 }
 }  // namespace
 
-std::string LanguageCode(std::string_view name) {
-    std::string lang = LanguageOfLocale(name);
-    if (lang.empty()) return {};
-    std::string region = RegionOfLocale(name);
-    return region.empty() ? lang : lang + "_" + region;
-}
-
 std::optional<CatalogueLocalization::Catalogue> ReadMoCatalogue(std::string_view bytes, std::string* why) {
     if (!CheckMoCatalogue(bytes, why)) return std::nullopt;
     const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -67,7 +60,7 @@ CatalogueLocalization::CatalogueLocalization() : CatalogueLocalization(Config{})
 
 CatalogueLocalization::CatalogueLocalization(Config config) : _config(std::move(config)) {
     if (_config.localeDir.empty()) _config.localeDir = ProgramLocaleDir();
-    if (!SetLanguage(EnvironmentLanguage())) SetLanguage("en");
+    if (!SetLanguage(EnvironmentLanguageCode())) SetLanguage("en");
 }
 
 bool CatalogueLocalization::SetLanguage(std::string_view language) {

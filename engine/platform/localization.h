@@ -79,10 +79,6 @@ private:
 // a sound catalogue (why says what is wrong).
 std::optional<CatalogueLocalization::Catalogue> ReadMoCatalogue(std::string_view bytes, std::string* why = nullptr);
 
-// A language code from a language or locale name: "pt_BR.UTF-8" -> "pt_BR", "RU" -> "ru",
-// "de-AT" -> "de_AT"; "" when it names no language (C, POSIX, junk).
-std::string LanguageCode(std::string_view name);
-
 // Answers from a table per language; records every term looked up.
 class FakeLocalization final : public Localization {
 public:

@@ -177,7 +177,7 @@ TEST(Localization, TheLanguageComesFromTheEnvironmentUntilSet) {
     ScopedEnv language("LANGUAGE", nullptr), all("LC_ALL", nullptr), messages("LC_MESSAGES", nullptr);
     ScopedEnv lang("LANG", "ru_RU.UTF-8");
     CatalogueLocalization loc(GameCatalogues());
-    EXPECT_EQ(loc.Language(), "ru");
+    EXPECT_EQ(loc.Language(), "ru_RU");
     EXPECT_EQ(loc.Translate("enterMessage"), "Пожалуйста, напишите ваше сообщение здесь");
 }
 

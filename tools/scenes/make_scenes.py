@@ -237,8 +237,35 @@ def keep_progress_row():
     return corner_row("KeepProgress", 230, [switch, corner_label("keepPrizeProgressLabel", -CORNER_ROW_W / 2 + 260, CORNER_ROW_W - 300)])
 
 
+# The languages a parent can choose: (code, the language's name in itself); "" is the system's
+# language, its badge labelled by a term.
+LANGUAGES = [("en", "English"), ("ru", "Русский"), ("de", "Deutsch"), ("fr", "Français"), ("es", "Español"),
+             ("it", "Italiano"), ("pt_BR", "Português (Brasil)"), ("pl", "Polski"), ("uk", "Українська"), ("", None)]
+
+
+def language_row():
+    """Two lines of five badges under a heading; a name too long for one line takes two."""
+    per_line, badge_w, badge_h, heading = 5, 270, 116, 70
+    pitch = CORNER_ROW_W / per_line
+    badges = []
+    for i, (code, name) in enumerate(LANGUAGES):
+        col, line = i % per_line, i // per_line
+        x = -CORNER_ROW_W / 2 + pitch * (col + 0.5)
+        y = -heading - 10 - line * (badge_h + 18)
+        path = "Panel/Rows/Language/" + (code or "system")
+        label = text(value=name or "", size=36, term=None if name else "languageSystem")
+        badges.append(obj(code or "system", [image("Sprites/UI/button", kind=1), {"type": "Button"}, click_sound(),
+                                             {"type": "LanguageBadge", "code": code, "_btn": path + ":Button",
+                                              "_image": path + ":Image"}],
+                          [obj("Label", label, transform=rect((0, 0), (1, 1), size=(-36, -20)))],
+                          rect((0.5, 1), pivot=(0.5, 1), pos=(x, y), size=(badge_w, badge_h))))
+    title = obj("Heading", text(size=44, term="languageLabel", align=3),
+                transform=rect((0, 1), pivot=(0, 1), pos=(40, 0), size=(CORNER_ROW_W - 80, heading)))
+    return corner_row("Language", heading + 10 + 2 * badge_h + 18, [title] + badges)
+
+
 def corner_rows():
-    rows = [corner_pages_row(), keep_progress_row()]
+    rows = [corner_pages_row(), keep_progress_row(), language_row()]
     return [r for r in rows if r is not None]
 
 
