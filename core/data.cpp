@@ -21,6 +21,7 @@ void PackData::Fields(engine::FieldVisitor& v) {
     engine::Field(v, "_bgName", _bgName);
     engine::Field(v, "_items", _items);
     engine::Field(v, "_groundLine", _groundLine);
+    engine::Field(v, "_props", _props);
 }
 
 std::shared_ptr<engine::Sprite> PackData::Bg() const {

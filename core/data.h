@@ -31,6 +31,10 @@ public:
     // share of the backdrop's height from its bottom edge; without it the row keeps the height
     // the item menu was laid out with.
     std::optional<float> _groundLine;
+    // The foreground props painted into the backdrop (an island, a lighthouse), which the
+    // items must never pass over: rectangles [x, y, width, height] in the backdrop picture's
+    // own units, its centre at 0 and y up, (x, y) the bottom-left corner.
+    std::vector<engine::Rect> _props;
 
     void Fields(engine::FieldVisitor& v);
     const std::string& PackId() const { return nameID; }

@@ -22,7 +22,9 @@ void GroundLine::Start() {
     _started = true;
 }
 
-void GroundLine::LateUpdate() {
+void GroundLine::LateUpdate() { Place(); }
+
+void GroundLine::Place() {
     engine::RectTransform* row = _row.Get();
     engine::CoverScreen* bg = _bg.Get();
     if (!_started || !row || !bg) return;
@@ -36,7 +38,7 @@ void GroundLine::LateUpdate() {
     if (!rootRect || !bgRect) return;
     // Worked out here rather than read back, so that the row never lags a frame behind the backdrop.
     const float height = bg->AuthoredSize().y * bg->FactorOn(rootRect->Size());
-    const float y = RowY(*pack->_groundLine, height, bg->CentreOn(rootRect->Size()), _feet);
+    const float y = RowY(*pack->_groundLine, height, bg->CentreOn(rootRect->Size()), _feet * row->LocalScale().y);
     row->SetAnchoredPosition({row->AnchoredPosition().x, y});
     for (size_t i = 0; i < _followers.size() && i < _offsets.size(); ++i)
         if (engine::RectTransform* f = _followers[i].Get()) f->SetAnchoredPosition({f->AnchoredPosition().x, y + _offsets[i]});

@@ -20,12 +20,14 @@ public:
     engine::Ref<engine::CoverScreen> _bg;                      // the pack's backdrop
     engine::Ref<engine::RectTransform> _row;                   // the carousel's band
     std::vector<engine::Ref<engine::RectTransform>> _followers;  // the arrows
-    float _feet = 192;  // from the band's middle down to the cards' bottom edge
+    float _feet = 192;  // from the band's middle down to the cards' bottom edge, unscaled
 
     const char* TypeName() const override { return "GroundLine"; }
     void Fields(engine::FieldVisitor& v) override;
     void Start() override;
     void LateUpdate() override;
+    // Stands the row on the line now (the row's scale shrinks its feet with its cards).
+    void Place();
 
     // The band's height (anchored position) that stands the cards on the line `share` of a
     // backdrop of height `bgHeight` centred at `bgCentre`.

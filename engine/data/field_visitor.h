@@ -223,9 +223,20 @@ void Field(FieldVisitor& v, std::string_view name, T& value) {
                 value.reset();
                 return;
             }
-            typename T::value_type inner = value.value_or(typename T::value_type{});
-            Field(v, name, inner);
-            value = inner;
+            using Inner = typename T::value_type;
+            Inner inner = value.value_or(Inner{});
+            // A member that is absent leaves the field as it was (none, unless set before).
+            if constexpr (std::is_floating_point_v<Inner>) {
+                double x = inner;
+                if (v.Float(name, x)) value = static_cast<Inner>(x);
+            } else if constexpr (std::is_same_v<Inner, bool>) {
+                if (v.Bool(name, inner)) value = inner;
+            } else if constexpr (std::is_same_v<Inner, std::string>) {
+                if (v.String(name, inner)) value = inner;
+            } else {
+                Field(v, name, inner);
+                value = inner;
+            }
         } else if (value) {
             Field(v, name, *value);
         } else {

@@ -11,6 +11,7 @@
 #include "engine/render/renderer.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/rect_mask.h"
 #include "engine/ui/ui_tree.h"
 
 namespace engine {
@@ -37,6 +38,26 @@ std::optional<Rect> ClipOf(const std::vector<const RectTransform*>& masks, const
     return Rect::MinMax(x0, y0, std::max(x0, x1), std::max(y0, y1));
 }
 
+// The fade of the innermost mask with a soft edge, in device pixels.
+std::optional<Batch::Fade> FadeOf(const std::vector<const RectTransform*>& masks, const Affine2D& toDevice) {
+    for (auto it = masks.rbegin(); it != masks.rend(); ++it) {
+        const RectMask2D* m = (*it)->GetSceneObject().GetComponent<RectMask2D>();
+        if (!m || !(m->softness > 0)) continue;
+        auto c = (*it)->GetWorldCorners();
+        float x0 = 1e9f, x1 = -1e9f;
+        for (auto& p : c) {
+            const float x = toDevice.Apply(p).x;
+            x0 = std::min(x0, x);
+            x1 = std::max(x1, x);
+        }
+        const float local = (*it)->GetRect().width;
+        if (!(local > 0) || !(x1 > x0)) return std::nullopt;
+        const float soft = std::min(m->softness * (x1 - x0) / local, (x1 - x0) / 2);
+        return Batch::Fade{x0, x0 + soft, x1 - soft, x1};
+    }
+    return std::nullopt;
+}
+
 void DrawGroup(RenderDevice* device, Canvas* group) {
     Affine2D toDevice = group->WorldToDevice();
     Batch batch(device, toDevice);
@@ -49,6 +70,7 @@ void DrawGroup(RenderDevice* device, Canvas* group) {
             device->SetClip(clip);
             current = clip;
         }
+        batch.SetFade(FadeOf(masks, toDevice));
         g->Draw(batch);
     });
     batch.Flush();

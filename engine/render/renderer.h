@@ -1,6 +1,7 @@
 #pragma once
 // World renderers: drawn by sorting layer, then order in layer, then creation order.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,14 @@ public:
     void Triangles(const Texture* tex, const std::vector<Vertex>& localVerts,
                    const std::vector<int>& indices, const Affine2D& local);
     void Flush();
+    // A fade across the device's x axis (pixels): nothing is drawn left of x0 or right of x3,
+    // alpha rises from 0 at x0 to 1 at x1 and falls from 1 at x2 to 0 at x3. Applies to what is
+    // handed in from now on; none draws everything as it is.
+    struct Fade {
+        float x0, x1, x2, x3;
+        bool operator==(const Fade&) const = default;
+    };
+    void SetFade(std::optional<Fade> fade) { _fade = fade; }
     // Local units per device pixel under this local transform (for seam overlaps).
     float LocalPerPixel(const Affine2D& local) const;
     const Affine2D& ToDevice() const { return _toDevice; }
@@ -31,6 +40,10 @@ public:
 
 private:
     bool Visible(const Vector3 p[4]) const;
+    // Hands a convex polygon (device space) in, cut and faded by the fade.
+    void AddFaded(const std::vector<Vertex>& polygon);
+    void AddPolygon(const std::vector<Vertex>& polygon);
+    std::optional<Fade> _fade;
     RenderDevice* _device;
     Affine2D _toDevice;
     const Texture* _texture = nullptr;

@@ -13,6 +13,11 @@
 #include "engine/core/log.h"
 #include "engine/render/screen.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/cover_screen.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_mask.h"
+#include "menus/unlimited_scroll.h"
 #include "puzzle/drag_parts.h"
 #include "puzzle/hit_area.h"
 #include "puzzle/game_scene_controller.h"
@@ -375,11 +380,145 @@ TEST_F(Hands, AThinPartIsPickedUpAPixelInsideItsPaddedHitArea) {
     }
 }
 
+// --- the menus ---------------------------------------------------------------------------------
+
+// A user-interface rectangle in the root canvas's units, 0 at the screen's centre.
+engine::Rect OnCanvas(const engine::RectTransform& r, const engine::Transform& root) {
+    auto c = r.GetWorldCorners();
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (auto& p : c) {
+        engine::Vector3 l = root.InverseTransformPoint(p);
+        x0 = std::min(x0, l.x), x1 = std::max(x1, l.x), y0 = std::min(y0, l.y), y1 = std::max(y1, l.y);
+    }
+    return engine::Rect::MinMax(x0, y0, x1, y1);
+}
+
+// The carousel of the menu on screen, at rest or moving: its strip ends at the screen's edges or
+// in a fade of 6 % of the screen's width (never a straight cut inside the screen) and reaches
+// as high and low as the pictures; the centred card stands in the middle and it and both its
+// neighbours are whole in the strip's solid part; what shows of any card lies off the arrows
+// and off the pack's props.
+void ExpectCarouselComposed(bool atRest, const std::vector<engine::Rect>& props) {
+    UnlimitedScroll* scroll = FindFirst<UnlimitedScroll>();
+    ASSERT_NE(scroll, nullptr);
+    engine::RectTransform* strip = scroll->RectTransform();
+    engine::Canvas* canvas = engine::FindCanvas(strip->GetTransform());
+    ASSERT_TRUE(canvas && canvas->RootCanvas());
+    const engine::Transform& root = canvas->RootCanvas()->GetTransform();
+    const engine::Vector2 screen = canvas->RootCanvas()->GetSceneObject().GetRectTransform()->Size();
+    const engine::Rect view{-screen.x / 2, -screen.y / 2, screen.x, screen.y};
+    auto* mask = scroll->GetComponent<engine::RectMask2D>();
+    ASSERT_NE(mask, nullptr);
+    const engine::Rect band = OnCanvas(*strip, root);
+    const float unit = band.width / std::max(1.0f, strip->GetRect().width);  // canvas units per strip unit
+    const float fade = mask->softness * unit;
+    EXPECT_NEAR(band.center().x, 0, 1) << "strip off centre";
+    const bool toEdges = band.xMin() <= view.xMin() + 1 && band.xMax() >= view.xMax() - 1;
+    if (!toEdges) {
+        EXPECT_NEAR(fade, 0.06f * screen.x, 1) << "cut straight inside the screen";
+    }
+    const float solid = band.width / 2 - (toEdges ? 0 : fade);
+
+    std::vector<engine::Rect> arrows;
+    for (const char* name : {"Left", "Right"})
+        if (engine::Transform* a = root.Find(name); a && a->GetSceneObject().ActiveInHierarchy()) arrows.push_back(OnCanvas(*a->AsRect(), root));
+    auto picture = [&](engine::RectTransform* card) {
+        engine::Rect r = OnCanvas(*card, root);
+        for (engine::Transform* t : card->Children())
+            if (t->AsRect()) {
+                engine::Rect p = OnCanvas(*t->AsRect(), root);
+                r = engine::Rect::MinMax(std::min(r.xMin(), p.xMin()), std::min(r.yMin(), p.yMin()), std::max(r.xMax(), p.xMax()),
+                                         std::max(r.yMax(), p.yMax()));
+            }
+        return r;
+    };
+    const auto childs = scroll->Childs();
+    const int n = static_cast<int>(childs.size());
+    ASSERT_GE(n, 3);
+    for (engine::RectTransform* card : childs) {
+        SCOPED_TRACE(card->GetSceneObject().Name());
+        const engine::Rect p = picture(card);
+        EXPECT_GE(p.yMin(), band.yMin() - 1) << "cut at the strip's bottom";
+        EXPECT_LE(p.yMax(), band.yMax() + 1) << "cut at the strip's top";
+        // What of it shows.
+        const float x0 = std::max(p.xMin(), band.xMin()), x1 = std::min(p.xMax(), band.xMax());
+        if (x1 <= x0) continue;
+        // Half a unit in from each end: meeting an edge is not lying over it.
+        const engine::Rect shown = engine::Rect::MinMax(x0 + 0.5f, p.yMin(), std::max(x0 + 0.5f, x1 - 0.5f), p.yMax());
+        for (const engine::Rect& a : arrows) EXPECT_FALSE(shown.Overlaps(a)) << "under an arrow";
+        for (const engine::Rect& o : props)
+            EXPECT_FALSE(shown.Overlaps(o)) << "over a prop of the backdrop: " << shown.xMin() << ".." << shown.xMax() << ", "
+                                            << shown.yMin() << ".." << shown.yMax() << " against " << o.xMin() << ".." << o.xMax() << ", "
+                                            << o.yMin() << ".." << o.yMax();
+    }
+    if (!atRest) return;
+    const int sel = scroll->MoveToIndex;
+    ASSERT_TRUE(sel >= 0 && sel < n);
+    EXPECT_LE(std::fabs(OnCanvas(*childs[static_cast<size_t>(sel)], root).center().x), 0.02f * screen.x) << "centred card off centre";
+    for (int d : {-1, 0, 1}) {
+        engine::RectTransform* card = childs[static_cast<size_t>((sel + d + n) % n)];
+        SCOPED_TRACE(card->GetSceneObject().Name());
+        const engine::Rect p = picture(card);
+        EXPECT_GE(p.xMin(), -solid - 0.5f) << "not whole";
+        EXPECT_LE(p.xMax(), solid + 0.5f) << "not whole";
+        EXPECT_GE(p.yMin(), view.yMin()) << "below the screen";
+        EXPECT_LE(p.yMax(), view.yMax()) << "above the screen";
+    }
+}
+
+// The props of the current pack, from the catalogue, laid over the backdrop as it is drawn.
+std::vector<engine::Rect> PropsOnScreen() {
+    const auto* pack = GameController::Data().FindPack(*GameController::PlayerData().CurrPackKey());
+    auto* bg = FindFirst<engine::CoverScreen>();
+    std::vector<engine::Rect> out;
+    if (!pack || !bg) return out;
+    auto* image = bg->GetComponent<engine::Image>();
+    engine::RectTransform* r = bg->GetSceneObject().GetRectTransform();
+    const engine::Transform& root = engine::FindCanvas(*r)->RootCanvas()->GetTransform();
+    const engine::Rect drawn = OnCanvas(*r, root);
+    const float ppu = image->sprite->PixelsPerUnit();
+    const float sx = drawn.width / (image->sprite->GetRect().width / ppu), sy = drawn.height / (image->sprite->GetRect().height / ppu);
+    for (const engine::Rect& p : pack->_props)
+        out.push_back(engine::Rect{drawn.center().x + p.x * sx, drawn.center().y + p.y * sy, p.width * sx, p.height * sy});
+    return out;
+}
+
+TEST_P(Content, TheMenusShowTheirCardsWholeAndCentredOffTheArrowsAndTheProps) {
+    engine::LogCapture log;
+    game.Start("PacksScene");
+    game.runner.RunFor(3.0f);
+    {
+        SCOPED_TRACE("pack menu");
+        ExpectCarouselComposed(true, {});
+        // Moving, nothing shows under an arrow either.
+        FindFirst<UnlimitedScroll>()->MoveToNext();
+        game.runner.RunFor(0.3f);
+        ExpectCarouselComposed(false, {});
+    }
+    auto& player = GameController::PlayerData();
+    for (const auto& pack : GameController::Data().PackDatas()) {
+        SCOPED_TRACE(pack.nameID);
+        player.SetCurrPackKey(pack.nameID);
+        player.SetCurrItemKey(std::string{});
+        game.Load("ItemsScene", 3.0f);
+        ASSERT_EQ(engine::Scenes::ActiveName(), "ItemsScene");
+        ExpectCarouselComposed(true, PropsOnScreen());
+        FindFirst<UnlimitedScroll>()->MoveToPrev();
+        game.runner.RunFor(0.3f);
+        ExpectCarouselComposed(false, PropsOnScreen());
+        if (::testing::Test::HasFailure()) return;
+    }
+    for (const auto& line : log.Lines()) EXPECT_LT(line.level, engine::LogLevel::Error) << line.text;
+}
+
+// The shapes of the screens children play on, and those desktop windows take.
 INSTANTIATE_TEST_SUITE_P(Screens, Content,
                          ::testing::Values(ScreenSize{540, 1260, "Portrait9x21"}, ScreenSize{720, 1280, "Portrait9x16"},
-                                           ScreenSize{1000, 1000, "Square"}, ScreenSize{1024, 768, "Tablet4x3"},
-                                           ScreenSize{1280, 720, "Wide16x9"}, ScreenSize{2520, 1080, "Ultra21x9"},
-                                           ScreenSize{2560, 720, "Super32x9"}),
+                                           ScreenSize{1080, 2520, "Portrait9x21Large"}, ScreenSize{1000, 1000, "Square"},
+                                           ScreenSize{1024, 768, "Tablet4x3"}, ScreenSize{1280, 720, "Wide16x9"},
+                                           ScreenSize{2400, 1080, "Phone20x9"}, ScreenSize{2520, 1080, "Ultra21x9"},
+                                           ScreenSize{3440, 1440, "Monitor21x9"}, ScreenSize{2560, 720, "Super32x9"},
+                                           ScreenSize{3840, 1080, "Monitor32x9"}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 // The round after a finished item: balloons rise, and when the last is gone the child is back

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "engine/core/log.h"
 #include "engine/data/fields.h"
 #include "engine/data/json_io.h"
@@ -79,6 +82,29 @@ TEST(Json, BadInputKeepsDefaultsAndSaysSo) {
     // Missing members are no problem.
     EXPECT_TRUE(FromJson("{}", g));
     EXPECT_EQ(g.name, "new");
+}
+
+// An optional member read from text: absent stays none (a pack without a ground line is not
+// one at 0), null clears it, a value sets it.
+TEST(Json, AnAbsentOptionalMemberStaysNone) {
+    struct Pack {
+        std::optional<float> line;
+        std::optional<std::string> tag;
+        void Fields(FieldVisitor& v) {
+            Field(v, "line", line);
+            Field(v, "tag", tag);
+        }
+    };
+    Pack p;
+    ASSERT_TRUE(FromJson("{}", p));
+    EXPECT_FALSE(p.line.has_value());
+    EXPECT_FALSE(p.tag.has_value());
+    ASSERT_TRUE(FromJson(R"({"line": 0.25, "tag": "x"})", p));
+    EXPECT_EQ(p.line, 0.25f);
+    EXPECT_EQ(p.tag, "x");
+    ASSERT_TRUE(FromJson(R"({"line": null})", p));
+    EXPECT_FALSE(p.line.has_value());
+    EXPECT_EQ(p.tag, "x");
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "engine/render/texture.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/rect_mask.h"
 #include "render_fixture.h"
 
 using namespace engine;
@@ -176,6 +177,38 @@ TEST_F(Headless, OverlayCanvasDrawsAboveTheWorld) {
     runner.Frame();
     EXPECT_THAT(PixelAt(160, 100), IsRgb(0, 255, 0));
     EXPECT_THAT(PixelAt(160 + 30, 100), IsRgb(255, 0, 0));
+}
+
+// A mask 200 wide (x 60..260) over a white picture wider than it: with a softness of 40 the
+// picture fades out linearly towards both edges, whichever way its corners come; with none it
+// is cut straight at the edges.
+TEST_F(Headless, AMaskWithASoftEdgeFadesWhatCrossesItAndAHardOneCuts) {
+    auto* canvasObj = SceneObject::Create("Canvas", nullptr, SceneObject::Kind::Rect);
+    canvasObj->AddComponent<Canvas>();
+    auto* maskObj = SceneObject::Create("mask", &canvasObj->GetTransform(), SceneObject::Kind::Rect);
+    maskObj->GetRectTransform()->SetSizeDelta({200, 100});
+    auto* mask = maskObj->AddComponent<RectMask2D>();
+    auto* imgObj = SceneObject::Create("img", &maskObj->GetTransform(), SceneObject::Kind::Rect);
+    imgObj->GetRectTransform()->SetSizeDelta({300, 60});
+    imgObj->AddComponent<Image>()->color = {1, 1, 1, 1};
+    struct Case {
+        float softness, turn;
+        std::vector<std::pair<int, int>> grey;  // x, expected grey at mid-height
+    };
+    for (const Case& c : {Case{40, 0, {{55, 0}, {70, 67}, {80, 131}, {90, 195}, {160, 255}, {230, 188}, {259, 3}, {265, 0}}},
+                          Case{40, 180, {{70, 67}, {160, 255}, {230, 188}}},
+                          Case{0, 0, {{59, 0}, {61, 255}, {160, 255}, {258, 255}, {261, 0}}}}) {
+        SCOPED_TRACE(c.softness);
+        mask->softness = c.softness;
+        imgObj->GetTransform().SetLocalRotation(c.turn);
+        runner.Frame();
+        for (auto [x, grey] : c.grey) {
+            Rgb p = PixelAt(x, 100);
+            EXPECT_NEAR(p.r, grey, 4) << "x " << x;
+            EXPECT_EQ(p.r, p.b) << "x " << x;
+        }
+        EXPECT_THAT(PixelAt(160, 60), IsRgb(0, 0, 0));  // the picture is 60 high
+    }
 }
 
 TEST_F(Headless, TheToastShowsNearTheBottomForItsTime) {

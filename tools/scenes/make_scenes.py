@@ -411,15 +411,15 @@ def more_games_window():
 
 def more_games_block():
     """The pack menu's more-games block: the tiles in a small frame; a tap opens the window. It
-    hangs just below the carousel's band (which ends 300 below the middle), so it stays clear of
-    the cards and of the bottom edge, where a small child rests a wrist, at every shape."""
+    hangs just below the cards in the bottom-right corner, 150 above the bottom edge at 16:9,
+    where a small child rests a wrist; in a tall window it keeps to that corner."""
     pictures = [obj(f"Img{i}", [image(f"Sprites/MoreGames/{pic}", raycast=False, preserve=True)],
                     transform=rect(pos=(-176 + i * 176, 0), size=(160, 160))) for i, (pic, _, _) in enumerate(DEFAULT_GAMES)]
     return obj("MoreGames", [image("Sprites/UI/panel", kind=1), {"type": "Button"}, click_sound(),
                              {"type": "MoreGameBlock", "_button": "Canvas/MoreGames:Button",
                               "_moreGamePref": "Prefabs/UI/MoreGameWnd",
                               "images": [f"Canvas/MoreGames/Img{i}:Image" for i in range(len(DEFAULT_GAMES))]}],
-               pictures, rect((1, 0.5), pivot=(1, 1), pos=(-40, -330), size=(560, 200)))
+               pictures, rect((1, 0.5), pivot=(1, 1), pos=(-40, -290), size=(560, 200)))
 
 
 def rate_prompt():
@@ -429,6 +429,48 @@ def rate_prompt():
 
 
 # --- menus ---------------------------------------------------------------------------------------
+
+# The expanding canvas at 16:9, where the menus are laid out.
+REF_W, REF_H = 1280 * 16 / 9, 1280
+
+
+def screen_anchor(r, short=None, size=(REF_W, REF_H)):
+    """What keeps a decoration or an element where it is at 16:9: the screen's corner, or else
+    the edge, nearest its place there (a corner when it is within a quarter of the shorter side
+    of both its edges), and its offset from that point in shorter sides. `r` is the place at
+    16:9 as (pivot x, pivot y, left, bottom, right, top), relative to the screen's centre."""
+    cx, cy, x0, y0, x1, y1 = r
+    w, h = size
+    short = short or min(w, h)
+    dl, dr, db, dt = x0 + w / 2, w / 2 - x1, y0 + h / 2, h / 2 - y1
+    nx, dx = (0, dl) if dl < dr else (1, dr)
+    ny, dy = (0, db) if db < dt else (1, dt)
+    if dx < 0.25 * short and dy < 0.25 * short:
+        anchor = (nx, ny)
+    elif dx <= dy:
+        anchor = (nx, 0.5)
+    else:
+        anchor = (0.5, ny)
+    px, py = (anchor[0] - 0.5) * w, (anchor[1] - 0.5) * h
+    return {"type": "ScreenAnchor", "anchor": list(anchor), "offset": [round((cx - px) / short, 5), round((cy - py) / short, 5)]}
+
+
+def ui_anchor(r):
+    """The rule above for an element of the canvas, from its authored rectangle."""
+    ax, ay = r["anchorMin"]
+    px, py = r["pivot"]
+    w, h = r["sizeDelta"]
+    x, y = r["anchoredPosition"]
+    cx, cy = (ax - 0.5) * REF_W + x, (ay - 0.5) * REF_H + y
+    x0, y0 = cx - px * w, cy - py * h
+    return screen_anchor((cx, cy, x0, y0, x0 + w, y0 + h))
+
+
+def anchored(o):
+    """An element that keeps its place at the screen's nearest corner or edge."""
+    o["components"].append(ui_anchor(o["transform"]))
+    return o
+
 
 
 def menu_button_template(path, size, picture_scale=1.0, stand=False):
@@ -462,10 +504,21 @@ def carousel(name, children_refs, stay, offset, arrows):
     if arrows:
         comp["leftButton"] = "Canvas/Left:Button"
         comp["rightButton"] = "Canvas/Right:Button"
-    # A transparent image takes the drags over the whole band. The band stops short of the
-    # arrows and cuts the cards at its ends, so an arrow never stands over a card.
+    # A transparent image takes the drags over the band. The band is the visible strip
+    # (VisibleStrip sizes it for the window): it stops short of the arrows and of the pack's
+    # props, and its mask fades the cards out at its ends rather than cutting them.
     return obj(name, [image(None, [1, 1, 1, 0]), {"type": "RectMask2D"}, comp], [],
-               rect((0, 0.5), (1, 0.5), pos=(0, -40), size=(-2 * CAROUSEL_INSET, 520)))
+               rect(pos=(0, -40), size=(1920 - 2 * CAROUSEL_INSET, 520)))
+
+
+def visible_strip(bg=None, ground_line=None):
+    comp = {"type": "VisibleStrip", "_scroll": "Canvas/Scroll:UnlimitedScroll", "_mask": "Canvas/Scroll:RectMask2D",
+            "_arrows": ["Canvas/Left:RectTransform", "Canvas/Right:RectTransform"], "_arrowGap": 40}
+    if bg:
+        comp["_bg"] = bg
+    if ground_line:
+        comp["_groundLine"] = ground_line
+    return obj("VisibleStrip", [comp])
 
 
 def packs_scene():
@@ -484,10 +537,11 @@ def packs_scene():
             carousel("Scroll", [], True, 90, True),
             button("Left", "Sprites/UI/arrow_left", rect((0, 0.5), pos=(120, -40), size=(170, 170))),
             button("Right", "Sprites/UI/arrow_right", rect((1, 0.5), pos=(-120, -40), size=(170, 170))),
-            button("Settings", "Sprites/UI/btn_settings", rect((0, 1), pos=(110, -110), size=(170, 170))),
-            more_games_block(),
-            rate_prompt(),
+            anchored(button("Settings", "Sprites/UI/btn_settings", rect((0, 1), pos=(110, -110), size=(170, 170)))),
+            anchored(more_games_block()),
+            anchored(rate_prompt()),
         ], expand=True),
+        visible_strip(),
         obj("PacksSceneController", [{"type": "PacksSceneController", "_scroll": "Canvas/Scroll:UnlimitedScroll",
                                       "_menuItemBtnPref": "Prefabs/UI/PackBtn",
                                       "_extraItemToScroll": ["Prefabs/UI/ExtraGarage"],
@@ -513,12 +567,13 @@ def items_scene():
             carousel("Scroll", [], True, 70, False),
             button("Left", "Sprites/UI/arrow_left", rect((0, 0.5), pos=(120, -40), size=(170, 170))),
             button("Right", "Sprites/UI/arrow_right", rect((1, 0.5), pos=(-120, -40), size=(170, 170))),
-            button("Back", "Sprites/UI/btn_back", rect((0, 1), pos=(110, -110), size=(170, 170))),
+            anchored(button("Back", "Sprites/UI/btn_back", rect((0, 1), pos=(110, -110), size=(170, 170)))),
             obj("Arrows", [{"type": "UnlimScrollBtn", "_left": "Canvas/Left:Button", "_right": "Canvas/Right:Button",
                             "_scroll": "Canvas/Scroll:UnlimitedScroll", "sec": 1.2}], transform=rect()),
         ], order=0, expand=True),
         obj("GroundLine", [{"type": "GroundLine", "_bg": "Canvas/Background:CoverScreen", "_row": "Canvas/Scroll:RectTransform",
-                            "_followers": ["Canvas/Left:RectTransform", "Canvas/Right:RectTransform"], "_feet": 192}]),
+                            "_followers": [], "_feet": 192}]),
+        visible_strip("Canvas/Background:CoverScreen", "GroundLine:GroundLine"),
         obj("ItemsSceneController", [{"type": "ItemsSceneController", "_bg": "Canvas/Background:Image",
                                       "_scroll": "Canvas/Scroll:UnlimitedScroll", "_menuItemBtnPref": "Prefabs/UI/ItemBtn",
                                       "_backBtn": "Canvas/Back:Button"}]),
@@ -600,12 +655,21 @@ GROUND_LINES = {"ships": (6.4 - 2.6) / 12.8, "Sights": (6.4 - 4.15) / 12.8, "veh
                 "animals": (6.4 - 3.7) / 12.8, "dinosaurs": (6.4 - 3.7) / 12.8}
 
 
+# The foreground props painted into each pack's item-menu backdrop, which the items never pass
+# over (the row's visible strip ends where they begin): [x, y, width, height] in backdrop
+# units, (x, y) the bottom-left corner. The ships' island with its palm and lighthouse, and the
+# sail far out on the right.
+PROPS = {"ships": [[-11.8, -2.45, 4.45, 3.3], [9.65, -2.2, 1.8, 1.85]]}
+
+
 def catalogue():
     packs = []
     for p in PACKS:
         pack = {"nameID": p, "_itemsIconsAtlas": p, "_bgName": p, "_items": [{"name": str(i)} for i in range(6)]}
         if p in GROUND_LINES:
             pack["_groundLine"] = round(GROUND_LINES[p], 4)
+        if p in PROPS:
+            pack["_props"] = PROPS[p]
         packs.append(pack)
     doc = {"$type": "Data", "_packIcoFolder": "Sprites/PacksIcons", "_carData": "CarsData", "_packDatas": packs}
     write("Data", doc)
