@@ -14,6 +14,7 @@
 #include "core/game_controller.h"
 #include "core/localize.h"
 #include "core/main_thread_events.h"
+#include "core/play_time.h"
 #include "core/scene_switcher.h"
 #include "core/utilities.h"
 #include "effects/effects.h"
@@ -102,6 +103,8 @@ void RegisterStartupHooks() {
     // The desktop's Escape key.
     StartupHooks::Register(StartupPhase::AfterSceneLoad, "BackKey.Ini", &BackKey::Ini);
     StartupHooks::Register(StartupPhase::AfterSceneLoad, "PlayClock.Ini", &PlayClock::Ini);
+    // The parent's play-time limit, counted from the first scene on.
+    StartupHooks::Register(StartupPhase::AfterSceneLoad, "PlayTime.Ini", &PlayTime::Ini);
 }
 
 void ChooseStartItem(const std::string& firstScene, const std::string& pack, const std::string& item) {

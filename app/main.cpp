@@ -20,6 +20,7 @@
 #include "core/localize.h"
 #include "core/data.h"
 #include "core/game_controller.h"
+#include "core/play_time.h"
 #include "engine/audio/audio.h"
 #include "engine/backend/backend.h"
 #include "engine/core/engine.h"
@@ -242,6 +243,7 @@ int main(int argc, char** argv) {
 
 
     if (!pack.empty() || !opt.item.empty()) app::ChooseStartItem(firstScene, pack, opt.item);
+    PlayTime::SetTestLimitSeconds(opt.playTimeLimitSeconds);
     if (opt.autoplay) app::Autoplay::Begin(opt.seed.value_or(1));
     engine::Engine::Start(firstScene);
     uint64_t limit = opt.frames.value_or(opt.headless ? kHeadlessDefaultFrames : 0);

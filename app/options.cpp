@@ -63,6 +63,7 @@ std::string Usage() {
            "  --log-level LEVEL     keep log lines from LEVEL up (info, warning, error, exception), on the\n"
            "                        terminal and in the log (default: warnings up on the terminal and\n"
            "                        everything in the log until the first scene, then errors up)\n"
+           "  --play-time-limit-seconds N  tests: a play-time limit of N seconds for this run (not stored)\n"
            "  --version             print the version and stop\n"
            "  --help, -h            print this and stop\n";
 }
@@ -105,6 +106,14 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
                 return std::nullopt;
             }
             (a == "--frames" ? o.frames : a == "--seed" ? o.seed : o.screenshotEvery) = n;
+        } else if (a == "--play-time-limit-seconds") {
+            if (!value(v)) return std::nullopt;
+            uint64_t n = 0;
+            if (!ParseU64(v, n) || n == 0 || n > 86400) {
+                error = a + " needs a whole number of seconds from 1 to 86400, not '" + v + "'";
+                return std::nullopt;
+            }
+            o.playTimeLimitSeconds = static_cast<int>(n);
         } else if (a == "--size") {
             if (!value(v)) return std::nullopt;
             if (!ParseSize(v, o.width, o.height)) {

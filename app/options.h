@@ -31,6 +31,8 @@ struct Options {
     std::string promoUrl;
     // The lowest level written out once start-up is over; empty: the game's own filter.
     std::string logLevel;
+    // Tests: a short play-time limit for this run, in place of the parent's stored one.
+    std::optional<int> playTimeLimitSeconds;
     bool stats = false;  // print the run's figures at exit
     bool help = false;
     bool version = false;

@@ -4,6 +4,7 @@
 #include "cars/car_btn.h"
 #include "cars/car_scene_controller.h"
 #include "cars/end_animation_listerner.h"
+#include "cars/goodbye_wnd.h"
 #include "cars/move_car_anim.h"
 #include "cars/play_other_game_btn.h"
 #include "cars/prize_scene_controller.h"
@@ -23,6 +24,7 @@ void RegisterCarsComponents() {
     ComponentRegistry::Register<CarScene::MoveCarAnim>("MoveCarAnim");
     ComponentRegistry::Register<MoveUnlimBg>("MoveUnlimBg");
     ComponentRegistry::Register<CarScene::PlayOtherGameBtn>("PlayOtherGameBtn");
+    ComponentRegistry::Register<GoodbyeWnd>("GoodbyeWnd");
     engine::AnimationEventHandlers::Register<EndAnimationListerner>("stateAnimation",
                                                                     &EndAnimationListerner::stateAnimation);
 }

@@ -66,6 +66,7 @@ set(CONSTRUCTOR_SOUND_FILES
   "Sounds/Music/garage2.ogg"
   "Sounds/Music/garage3.ogg"
   "Sounds/Music/garage4.ogg"
+  "Sounds/Music/lullaby.ogg"
   "Android Native Audio/btn.ogg"
 )
 list(TRANSFORM CONSTRUCTOR_SOUND_FILES PREPEND "${CONSTRUCTOR_RESOURCES_DIR}/" OUTPUT_VARIABLE _sound_outputs)

@@ -1202,6 +1202,7 @@ void UpdateVisibility() {
     // Shown again: draw at once, whatever the last picture was.
     if (!hidden && b.hidden && b.still) b.still->Invalidate();
     b.hidden = hidden;
+    Screen::SetShown(!hidden);
 }
 
 void UpdateScreenSize() {

@@ -6,6 +6,7 @@ struct ScreenState {
     int width = 1280, height = 720;
     float dpi = 96;
     unsigned generation = 1;
+    bool shown = true;
 };
 ScreenState& S() {
     static ScreenState s;
@@ -24,5 +25,7 @@ void Screen::Set(int width, int height) {
 }
 void Screen::SetDpi(float dpi) { S().dpi = dpi > 0 ? dpi : 96; }
 unsigned Screen::Generation() { return S().generation; }
+bool Screen::Shown() { return S().shown; }
+void Screen::SetShown(bool shown) { S().shown = shown; }
 
 }  // namespace engine

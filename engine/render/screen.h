@@ -14,6 +14,10 @@ public:
     static void SetDpi(float dpi);
     // Bumped on every size change, so that layouts can tell they are stale.
     static unsigned Generation();
+    // True while the window is shown and not minimised (always off screen); the backend keeps
+    // it current. What the child can see: time that counts as play.
+    static bool Shown();
+    static void SetShown(bool shown);
 };
 
 }  // namespace engine

@@ -70,6 +70,7 @@ const Expected kSounds[] = {
     {"Sounds/Music/garage2.ogg", 40, 100, true},
     {"Sounds/Music/garage3.ogg", 40, 100, true},
     {"Sounds/Music/garage4.ogg", 40, 100, true},
+    {"Sounds/Music/lullaby.ogg", 40, 100, true},
 };
 
 std::shared_ptr<AudioClip> Read(const std::string& file) {

@@ -70,6 +70,7 @@ const std::vector<SoundDef>& Catalogue() {
         {"Sounds/Music/garage2.ogg", Format::Vorbis, 0.4f, StereoSound<GarageSong2>},
         {"Sounds/Music/garage3.ogg", Format::Vorbis, 0.4f, StereoSound<GarageSong3>},
         {"Sounds/Music/garage4.ogg", Format::Vorbis, 0.4f, StereoSound<GarageSong4>},
+        {"Sounds/Music/lullaby.ogg", Format::Vorbis, 0.4f, StereoSound<LullabyMusic>},
         {"Android Native Audio/btn.ogg", Format::Vorbis, 0.6f, MonoSound<NativeClick>},
     };
     return all;

@@ -76,5 +76,6 @@ Stereo GameSong4();
 Stereo GarageSong2();
 Stereo GarageSong3();
 Stereo GarageSong4();
+Stereo LullabyMusic();
 
 }  // namespace sounds

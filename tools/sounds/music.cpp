@@ -630,6 +630,46 @@ Stereo GarageMusic() {
     return band.Mixdown(0.25f);
 }
 
+// The goodbye at the end of the day's play: a slow lullaby in 3/4 for a music box, rocked by
+// a harp and held by a soft pad, F major, 66 beats a minute. The tune climbs gently and sinks
+// home twice, the second time lower, as a day does; the last bar is a breath.
+Stereo LullabyMusic() {
+    constexpr int kBars = 17, kBeats = 3;
+    Band band(66, kBeats, kBars);
+    auto chords = ParseChords({"F", "C", "Dm", "F", "Dm", "F", "Bb", "C", "F", "F", "C", "Dm", "Bb", "C7", "F", "F",
+                               "F"},
+                              kBeats);
+    auto tune = ParseTune(
+        "A5:2 F5:1 | G5:2 E5:1 | F5:1 D5:1 C5:1 | C5:3 | D5:2 F5:1 | A5:2 G5:1 | F5:1 D5:1 Bb4:1 | E5:3 |"
+        "A5:2 Bb5:1 | C6:2 A5:1 | G5:1 E5:1 C5:1 | D5:2 F5:1 | D5:2 Bb4:1 | G5:1 E5:1 C5:1 | F5:3 | r:3 | r:3",
+        kBeats, kBars);
+    const double end = kBars * kBeats;
+
+    Part& lead = band.NewPart(0.0f, 0.4f);
+    PlayTune(band, lead, MusicBox(), tune, 0.7f);
+
+    // The rocking: root, fifth, tenth, on every beat, a little softer after the first.
+    Part& harp = band.NewPart(-0.3f, 0.45f);
+    for (auto& span : chords) {
+        if (span.beat >= end - kBeats) break;  // the breath
+        const auto tones = span.chord.Tones();
+        const int notes[] = {NoteAtOrAbove(tones[0], 53), NoteAtOrAbove(tones[2], 57), NoteAtOrAbove(tones[1], 62)};
+        for (int b = 0; b < kBeats; ++b) band.Play(harp, Harp(), span.beat + b, notes[b], 1.0, b == 0 ? 0.26f : 0.2f);
+    }
+
+    Part& padL = band.NewPart(-0.5f, 0.5f);
+    Part& padR = band.NewPart(0.5f, 0.5f);
+    PlayPad(band, padL, Pad(5), chords, 0.08f, 53, 2.5);
+    PlayPad(band, padR, Pad(-5), chords, 0.08f, 53, 2.5);
+
+    Part& bass = band.NewPart(0.0f, 0.1f);
+    for (auto& span : chords) {
+        if (span.beat >= end - kBeats) break;
+        band.Play(bass, SoftBass(0.4, 0.7f), span.beat, NoteAtOrAbove(span.chord.root, 36), 2.6, 0.42f);
+    }
+    return band.Mixdown(0.3f);
+}
+
 // The further songs of each scene's playlist.
 Stereo MenusSong2() { return Composed({201, 72, 88, 4, Style::Band::Dreamy, 1}); }   // C major, glockenspiel
 Stereo MenusSong3() { return Composed({202, 77, 96, 4, Style::Band::Dreamy, 2}); }   // F major, harp
