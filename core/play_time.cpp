@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
-#include <climits>
 #include <cmath>
 #include <ctime>
 
 #include "core/scene_switcher.h"
+#include "core/stored_key.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
@@ -71,55 +71,18 @@ bool ValidDate(std::string_view d) {
     return ymd.ok();
 }
 
-// Stored values that are not what the game writes are kept aside, said once a run, and the
-// default is used; the key itself is overwritten only by the next ordinary write.
-void Damaged(std::string_view key, const std::string& text, std::string_view why) {
-    const std::string aside = std::string(key) + ".damaged";
-    engine::Preferences::SetString(aside, text);
-    engine::Log::Error("The stored '", key, "' was damaged (", why, "); its text is kept under '", aside,
-                       "' and the default is used");
-}
-
-// The stored value as text, whatever its kind; nothing when the key is missing.
-std::optional<std::string> StoredText(std::string_view key, bool& isText) {
-    isText = false;
-    if (!engine::Preferences::HasKey(key)) return std::nullopt;
-    const std::string none = "\x01";
-    if (std::string s = engine::Preferences::GetString(key, none); s != none) {
-        isText = true;
-        return s;
-    }
-    if (int i = engine::Preferences::GetInt(key, INT_MIN); i != INT_MIN) return std::to_string(i);
-    float f = engine::Preferences::GetFloat(key, NAN);
-    return std::isnan(f) ? std::string{} : std::to_string(f);
-}
-
 int ReadLimit() {
-    bool isText = false;
-    std::optional<std::string> text = StoredText(PlayTime::limitKey, isText);
-    if (!text) return 0;
-    const int v = engine::Preferences::GetInt(PlayTime::limitKey, INT_MIN);
-    if (v == INT_MIN && !(*text == std::to_string(INT_MIN))) {
-        Damaged(PlayTime::limitKey, *text, "it is not an integer");
-        return 0;
-    }
-    if (!PlayTime::IsLimitChoice(v)) {
-        Damaged(PlayTime::limitKey, *text, "it is none of 0, 15, 30, 45 and 60 minutes");
-        return 0;
-    }
-    return v;
+    const int v = StoredKey::ReadInt(PlayTime::limitKey, 0, 0, 60);
+    if (PlayTime::IsLimitChoice(v)) return v;
+    StoredKey::Damaged(PlayTime::limitKey, std::to_string(v), "it is none of 0, 15, 30, 45 and 60 minutes");
+    return 0;
 }
 
+// Nothing when the key is missing or damaged.
 std::optional<PlayTime::Today> ReadToday() {
-    bool isText = false;
-    std::optional<std::string> text = StoredText(PlayTime::todayKey, isText);
-    if (!text) return std::nullopt;
-    if (!isText) {
-        Damaged(PlayTime::todayKey, *text, "it is not a text");
-        return std::nullopt;
-    }
-    std::optional<PlayTime::Today> today = PlayTime::ParseToday(*text);
-    if (!today) Damaged(PlayTime::todayKey, *text, "it is not \"YYYY-MM-DD <played> <granted>\"");
+    PlayTime::Today today = StoredKey::ReadText(PlayTime::todayKey, PlayTime::Today{},
+                                                [](std::string_view text) { return PlayTime::ParseToday(text); });
+    if (today.date.empty()) return std::nullopt;
     return today;
 }
 

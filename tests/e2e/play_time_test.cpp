@@ -9,6 +9,7 @@
 #include "cars/car.h"
 #include "cars/goodbye_wnd.h"
 #include "core/play_time.h"
+#include "core/stored_key.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/data/preferences.h"
@@ -122,6 +123,7 @@ TEST_F(PlayTimeTest, DamagedStoredValuesFallBackAndAreKeptAside) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         PlayTime::ResetForTesting();
+        StoredKey::ForgetReportsForTesting();
         Preferences::DeleteAll();
         c.store();
         engine::LogCapture log;
