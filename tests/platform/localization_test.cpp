@@ -4,7 +4,10 @@
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <map>
+#include <regex>
 #include <set>
+#include <sstream>
 
 #include "engine/core/log.h"
 #include "engine/platform/locale_names.h"
@@ -57,6 +60,65 @@ TEST(Localization, EveryTermTheShippedScreensNameHasATextInBothLanguages) {
         ASSERT_TRUE(loc.SetLanguage(lang));
         for (const std::string& term : terms) EXPECT_TRUE(loc.Lookup(term)) << lang << " lacks " << term;
     }
+}
+
+// What a translator can get wrong without a native speaker noticing: a term left out or empty,
+// a placeholder or link markup lost or altered, a header that hides how unchecked the text
+// is, plural forms of another language, a window title that is not the menu entry's name.
+TEST(Localization, EveryLanguageHasEveryTermWithItsPlaceholdersAndMarkup) {
+    const std::map<std::string, std::string> plurals = {
+        {"en", "nplurals=2; plural=(n != 1);"}, {"de", "nplurals=2; plural=(n != 1);"},
+        {"es", "nplurals=2; plural=(n != 1);"}, {"it", "nplurals=2; plural=(n != 1);"},
+        {"pt_BR", "nplurals=2; plural=(n != 1);"}, {"fr", "nplurals=2; plural=(n > 1);"},
+        {"ru", "nplurals=3; plural=(n%10==1 && n%100!=11 ? 0 : n%10>=2 && n%10<=4 && (n%100<10 || n%100>=20) ? 1 : 2);"},
+        {"uk", "nplurals=3; plural=(n%10==1 && n%100!=11 ? 0 : n%10>=2 && n%10<=4 && (n%100<10 || n%100>=20) ? 1 : 2);"},
+        {"pl", "nplurals=3; plural=(n==1 ? 0 : n%10>=2 && n%10<=4 && (n%100<12 || n%100>14) ? 1 : 2);"},
+    };
+    auto catalogue = [](const std::string& lang) {
+        auto cat = ReadMoCatalogue(ReadFile(std::filesystem::path(CONSTRUCTOR_LOCALE_DIR) / lang / "LC_MESSAGES/constructor.mo"));
+        EXPECT_TRUE(cat) << lang;
+        return cat.value_or(CatalogueLocalization::Catalogue{});
+    };
+    // The parts of a text a translation must keep as they are.
+    auto kept = [](const std::string& text) {
+        static const std::regex marks(R"(\{[0-9]+\}|<a\s[^>]*>|</a>)");
+        std::multiset<std::string> out;
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), marks); it != std::sregex_iterator(); ++it) out.insert(it->str());
+        return out;
+    };
+    std::map<std::string, std::string> names;  // Name[lang] of the desktop entry
+    {
+        std::istringstream entry(ReadFile(CONSTRUCTOR_DESKTOP_ENTRY));
+        std::string line;
+        static const std::regex name(R"(Name(?:\[([A-Za-z_]+)\])?=(.*))");
+        std::smatch m;
+        while (std::getline(entry, line))
+            if (std::regex_match(line, m, name)) names[m[1].matched ? m[1].str() : "en"] = m[2];
+    }
+    const auto english = catalogue("en");
+    ASSERT_GT(english.size(), 15u);
+    EXPECT_EQ(plurals.size(), 9u);
+    std::set<std::string> found;
+    for (const auto& dir : std::filesystem::directory_iterator(CONSTRUCTOR_LOCALE_DIR)) found.insert(dir.path().filename().string());
+    for (const auto& [lang, plural] : plurals) {
+        SCOPED_TRACE(lang);
+        ASSERT_TRUE(found.count(lang));
+        const auto cat = catalogue(lang);
+        for (const auto& [term, text] : english) {
+            auto it = cat.find(term);
+            ASSERT_NE(it, cat.end()) << lang << " lacks " << term;
+            EXPECT_EQ(kept(it->second), kept(text)) << term << ": " << it->second;
+        }
+        const std::string po = ReadFile(std::filesystem::path(CONSTRUCTOR_PO_DIR) / (lang + ".po"));
+        EXPECT_NE(po.find("\"Plural-Forms: " + plural + "\\n\""), std::string::npos);
+        EXPECT_EQ(names[lang], cat.at("windowTitle"));
+        if (lang != "en" && lang != "ru") {
+            EXPECT_NE(po.find("\"Last-Translator: machine-assisted, not reviewed by a native speaker\\n\""), std::string::npos);
+            // A legal text stays as written until a reviewed translation exists.
+            EXPECT_EQ(cat.at("Others/GDPRPolicy"), english.at("Others/GDPRPolicy"));
+        }
+    }
+    EXPECT_EQ(found.size(), plurals.size()) << "a catalogue this check does not know of";
 }
 
 TEST(Localization, SwitchingLanguagesTakesEffectEveryTime) {
