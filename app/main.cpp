@@ -126,14 +126,16 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    std::filesystem::path dataDir =
+    const std::filesystem::path givenDataDir =
         opt.dataDir.empty() ? engine::Paths::DefaultDataDir(kDataFolderName) : std::filesystem::path(opt.dataDir);
     std::string folderProblem;
-    if (!engine::Paths::SetDataDir(dataDir, &folderProblem)) {
-        std::fprintf(stderr, "constructor: the data folder %s cannot be used: %s\n", dataDir.string().c_str(),
+    if (!engine::Paths::SetDataDir(givenDataDir, &folderProblem)) {
+        std::fprintf(stderr, "constructor: the data folder %s cannot be used: %s\n", givenDataDir.string().c_str(),
                      folderProblem.c_str());
         return 1;
     }
+    // From here on the folder's real path, its links resolved once.
+    const std::filesystem::path dataDir = engine::Paths::DataDir();
     // Until the log filter is set after the first scene (Logger.Ini), the terminal shows only
     // warnings and errors and the file keeps every line; --log-level sets the terminal's level.
     engine::LogLevel terminalLevel = engine::LogLevel::Warning;

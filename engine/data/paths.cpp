@@ -77,11 +77,22 @@ std::string Paths::OwnFolderProblem(const std::filesystem::path& dir) {
 
 bool Paths::SetDataDir(const std::filesystem::path& dir, std::string* why) {
     std::string problem;
-    if (dir.empty())
+    std::filesystem::path resolved;
+    if (dir.empty()) {
         problem = "there is no home folder (HOME is unset and the user has none); name one with --data-dir";
-    else if (MakePrivateDirs(dir, problem))
-        problem = OwnFolderProblem(dir);
-    Dir() = problem.empty() ? dir : std::filesystem::path{};
+    } else if (MakePrivateDirs(dir, problem)) {
+        // Resolved once, here: a link anywhere on the way (a moved home, /home itself a link)
+        // leads to the same folder every time, and the files below it are opened by a path
+        // with no link in it, so only a link put in place of a file is ever refused.
+        if (char* real = ::realpath(dir.c_str(), nullptr)) {
+            resolved = real;
+            std::free(real);
+            problem = OwnFolderProblem(resolved);
+        } else {
+            problem = std::string("its real path cannot be found: ") + std::strerror(errno);
+        }
+    }
+    Dir() = problem.empty() ? resolved : std::filesystem::path{};
     if (problem.empty()) return true;
     Log::Error("Data folder ", dir.string(), " cannot be used: ", problem);
     if (why) *why = problem;

@@ -17,7 +17,8 @@ public:
     static std::filesystem::path HomeDir();
     // Empty when there is no home to put it under.
     static std::filesystem::path DefaultDataDir(std::string_view appId);
-    // Creates the folder when missing and checks it is the user's own; false (logged, and
+    // Creates the folder when missing, resolves its links once and checks that the folder it
+    // leads to is the user's own; DataDir() is then that resolved path. False (logged, and
     // `why` filled when given) when it cannot be made or is not.
     static bool SetDataDir(const std::filesystem::path& dir, std::string* why = nullptr);
     static const std::filesystem::path& DataDir();

@@ -105,6 +105,14 @@ PreparedPictures& PreparedPictures::The() {
 void PreparedPictures::Open(std::filesystem::path folder, size_t maxBytes) {
     Close();
     std::string why;
+    std::error_code ec;
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(folder, ec))) {
+        // Someone else's choice of where the copies go: the link and what it leads to are
+        // left exactly as they are, and this run decodes the pictures from their files.
+        Log::Warning("Prepared pictures: ", folder.string(),
+                     " is a symbolic link; it is not followed and this run keeps no prepared pictures");
+        return;
+    }
     if (!Paths::MakePrivateDirs(folder, why)) {
         Log::Warning("Prepared pictures: the folder ", folder.string(), " cannot be used (", why,
                      "); pictures decode from their files");

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -394,6 +395,54 @@ TEST(DataFolder, APreferencesFileLinkedElsewhereIsNotFollowed) {
     Preferences::Close();
     EXPECT_EQ(StoredText(target, "soundState"), "0");  // the file behind the link is untouched
     EXPECT_TRUE(std::filesystem::is_symlink(link));
+}
+
+}  // namespace
+
+namespace {
+
+// A data folder reached through a link (moved to another disk, or a home under a linked
+// /home) is resolved once: the store opens below the real folder and what is saved stays.
+TEST(DataFolder, AFolderReachedThroughALinkIsResolvedAndSavesLikeAnyOther) {
+    TestRunner runner(TestRunner::Options{.preferences = false, .resourcesRoot = {}});
+    const fs::path real = fs::canonical(runner.DataDir()) / "real";
+    fs::create_directories(real / "home");
+    const fs::path linkedHome = runner.DataDir() / "linked-home";
+    fs::create_symlink(real / "home", linkedHome);
+    fs::create_directories(real / "disk");
+    fs::create_symlink(real / "disk", runner.DataDir() / "linked-disk");
+    struct Case {
+        fs::path given;
+        fs::path expected;
+        bool created;  // made by the game, for the user alone
+    };
+    const Case cases[] = {
+        {runner.DataDir() / "linked-disk", real / "disk", false},  // the folder itself a link
+        {linkedHome / ".local/share/constructor", real / "home/.local/share/constructor", true},  // a link on the way
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given.string());
+        ASSERT_TRUE(Paths::SetDataDir(c.given));
+        EXPECT_EQ(Paths::DataDir(), c.expected);
+        struct stat st {};
+        ASSERT_EQ(::stat(c.expected.c_str(), &st), 0);
+        if (c.created) {
+            EXPECT_EQ(st.st_mode & 0777, 0700u);
+        }
+        LogCapture log;
+        ASSERT_TRUE(Preferences::Open(Paths::DataDir() / Preferences::kFileName));
+        Preferences::SetString("p_Cars", R"({"_carsInfo":[{"Id":2}]})");
+        Preferences::Close();
+        EXPECT_FALSE(log.Contains("cannot be written"));
+        EXPECT_EQ(StoredText(c.expected / Preferences::kFileName, "p_Cars"), R"({"_carsInfo":[{"Id":2}]})");
+    }
+    // The resolved folder is checked as any other: one others may write in is refused.
+    fs::permissions(real / "disk", fs::perms::owner_all | fs::perms::others_write);
+    std::string why;
+    EXPECT_FALSE(Paths::SetDataDir(runner.DataDir() / "linked-disk", &why));
+    EXPECT_NE(why.find("other users may write"), std::string::npos) << why;
+    EXPECT_TRUE(Paths::DataDir().empty());
+    ASSERT_TRUE(Paths::SetDataDir(runner.DataDir()));
 }
 
 }  // namespace

@@ -221,6 +221,28 @@ TEST_F(PreparedFolder, ABrokenOrForeignEntryIsRefusedLoggedAndRemoved) {
     ASSERT_TRUE(PreparedPictures::Decode(good, source, screen, why));
 }
 
+// A linked folder is someone else's arrangement: the run keeps no copies, writes nothing
+// through the link and leaves the link as it is.
+TEST_F(PreparedFolder, ALinkedFolderIsNotFollowedNorReplaced) {
+    PreparedPictures::Close();
+    const fs::path target = FreshFolder("link-target");
+    const fs::path link = folder.parent_path() / ("constructor-prepared-link-" + std::to_string(::getpid()));
+    fs::remove(link);
+    fs::create_symlink(target, link);
+    Warnings warnings;
+    PreparedPictures::Open(link);
+    EXPECT_FALSE(PreparedPictures::IsOpen());
+    PreparedPictures::Store(source, screen, Gradient(400, 300), false);
+    PreparedPictures::Flush();
+    EXPECT_FALSE(PreparedPictures::Read(source, screen));
+    EXPECT_TRUE(fs::is_empty(target));
+    EXPECT_TRUE(fs::is_symlink(link));
+    ASSERT_EQ(warnings.Lines().size(), 1u);
+    EXPECT_NE(warnings.Lines()[0].find("symbolic link"), std::string::npos) << warnings.Lines()[0];
+    fs::remove(link);
+    fs::remove_all(target);
+}
+
 TEST_F(PreparedFolder, TheFolderKeepsToItsBudgetDroppingWhatWasUsedLongestAgo) {
     const Bitmap picture = Gradient(400, 300);  // some 480 kB an entry
     const size_t entry = PreparedPictures::Encode(source, screen, picture).size();
