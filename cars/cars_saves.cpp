@@ -33,6 +33,16 @@ std::vector<CarsData::CarInfo> Salvage(const std::string& text) {
 }  // namespace
 
 void CarsSaves::Ini() {
+    if (engine::Preferences::HasKey(_carsName) && !engine::Preferences::HoldsText(_carsName)) {
+        // Not the text it is always saved as: kept aside as it was, or the next prize would
+        // write over it.
+        std::string aside = std::string(_carsName) + ".damaged";
+        std::string value = engine::Preferences::GetAsText(_carsName).value_or("");
+        engine::Preferences::SetString(aside, value);
+        engine::Log::Error("The saved car collection was not stored as text (it holds ", value,
+                           "); it is kept under '", aside, "' and the garage starts empty");
+        return;
+    }
     std::string text = engine::Preferences::GetString(_carsName, "");
     if (text.empty()) return;
     CarsSaves read;

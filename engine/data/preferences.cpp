@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <thread>
+#include <type_traits>
 #include <variant>
 
 #include "engine/core/log.h"
@@ -31,6 +32,7 @@ struct PrefState {
     bool clearPending = false;  // DeleteAll not yet in the file
     std::optional<std::thread::id> batchThread;
     int lastWriteError = SQLITE_OK;  // logged once per kind of failure
+    std::set<std::string, std::less<>> wrongKindLogged;  // keys read as another kind, logged once a run
     std::function<int(std::string_view)> fault;
 };
 PrefState& P() {
@@ -86,6 +88,64 @@ int ReadRows(sqlite3* db, Values& out) {
     return rc;
 }
 
+const char* KindName(const Value& v) {
+    switch (v.index()) {
+        case 0: return "an integer";
+        case 1: return "a decimal number";
+        default: return "a text";
+    }
+}
+
+std::string ValueText(const Value& v) {
+    if (auto* i = std::get_if<int>(&v)) return std::to_string(*i);
+    if (auto* f = std::get_if<float>(&v)) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.9g", *f);
+        return buf;
+    }
+    return std::get<std::string>(v);
+}
+
+// A value stored as another kind than it is read as: the default stands in, said once a run.
+template <class T>
+void WrongKind(PrefState& p, std::string_view key, const Value& stored, const char* wanted, const T& used) {
+    if (!p.wrongKindLogged.insert(std::string(key)).second) return;
+    std::string instead;
+    if constexpr (std::is_same_v<T, std::string>)
+        instead = "'" + used + "'";
+    else
+        instead = ValueText(Value(used));
+    Log::Error("Preferences: '", key, "' holds ", KindName(stored), ", not ", wanted, "; ", instead,
+               " is used instead");
+}
+
+// What tells this game's store from another program's database (or another game's).
+std::optional<std::string> ForeignShape(sqlite3* db) {
+    sqlite3_stmt* st = nullptr;
+    int tables = 0;
+    bool prefs = false;
+    if (sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'",
+                           -1, &st, nullptr) != SQLITE_OK)
+        return std::nullopt;  // a read that fails is found by the read of the rows
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        ++tables;
+        const unsigned char* name = sqlite3_column_text(st, 0);
+        prefs |= name && std::string_view(reinterpret_cast<const char*>(name)) == "prefs";
+    }
+    sqlite3_finalize(st);
+    if (tables == 0) return std::nullopt;  // an empty database is a new store
+    if (!prefs) return "it holds " + std::to_string(tables) + " tables of another program and no prefs table";
+    std::set<std::string> columns;
+    if (sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info('prefs')", -1, &st, nullptr) != SQLITE_OK)
+        return std::nullopt;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        if (const unsigned char* name = sqlite3_column_text(st, 0)) columns.insert(reinterpret_cast<const char*>(name));
+    sqlite3_finalize(st);
+    for (const char* needed : {"key", "kind", "value"})
+        if (!columns.count(needed)) return std::string("its prefs table has no '") + needed + "' column";
+    return std::nullopt;  // extra columns or tables: a later version's store, used as it is
+}
+
 void CloseDb(PrefState& p) {
     if (p.upsert) sqlite3_finalize(p.upsert);
     if (p.remove) sqlite3_finalize(p.remove);
@@ -124,6 +184,7 @@ std::optional<Failure> TryOpen(PrefState& p, const std::filesystem::path& file, 
     }
     sqlite3_finalize(st);
     if (check != "ok") return Failure{SQLITE_CORRUPT, "check failed: " + check, true};
+    if (auto foreign = ForeignShape(db)) return Failure{SQLITE_CORRUPT, "not this game's store: " + *foreign, true};
     if ((rc = Exec(db, "PRAGMA journal_mode=WAL")) != SQLITE_OK) return FailureOf(db, rc, "journal");
     if ((rc = Exec(db, "PRAGMA synchronous=FULL")) != SQLITE_OK) return FailureOf(db, rc, "sync");
     if ((rc = Exec(db,
@@ -204,22 +265,26 @@ bool Flush(PrefState& p) {
     if (p.batchThread && *p.batchThread == std::this_thread::get_id()) return true;
     if (!p.db) return false;
     if (p.dirty.empty() && !p.clearPending) return true;
+    // What was being done when it failed, for the log line.
+    std::string failed = "starting a write (BEGIN) on";
     int rc = Exec(p.db, "BEGIN IMMEDIATE");
-    std::string failed;
     if (rc == SQLITE_OK && p.clearPending) {
+        failed = "deleting every value from";
         rc = Exec(p.db, "DELETE FROM prefs");
-        failed = "(all)";
     }
     for (auto it = p.dirty.begin(); rc == SQLITE_OK && it != p.dirty.end(); ++it) {
+        failed = "writing '" + *it + "' to";
         rc = BindAndStep(p, *it);
-        failed = *it;
     }
-    if (rc == SQLITE_OK) rc = Exec(p.db, "COMMIT");
+    if (rc == SQLITE_OK) {
+        failed = "committing the write (COMMIT) to";
+        rc = Exec(p.db, "COMMIT");
+    }
     if (rc != SQLITE_OK) {
         std::string msg = p.fault ? sqlite3_errstr(rc) : sqlite3_errmsg(p.db);
         if (!sqlite3_get_autocommit(p.db)) Exec(p.db, "ROLLBACK");
         if (Primary(rc) != p.lastWriteError)
-            Log::Error("Preferences: writing '", failed, "' to ", p.file.string(), " failed: ", msg,
+            Log::Error("Preferences: ", failed, " ", p.file.string(), " failed: ", msg,
                        Primary(rc) == SQLITE_FULL ? " (the disk is full; free some space)" : "",
                        "; the change is kept in memory and written with the next one");
         p.lastWriteError = Primary(rc);
@@ -295,6 +360,7 @@ bool Preferences::Open(const std::filesystem::path& file) {
     p.clearPending = false;
     p.file = file;
     p.lastWriteError = SQLITE_OK;
+    p.wrongKindLogged.clear();
     Values rows;
     std::optional<Failure> fail = TryOpen(p, file, rows);
     if (!fail) {
@@ -364,6 +430,7 @@ int Preferences::GetInt(std::string_view key, int defaultValue) {
     auto it = P().values.find(key);
     if (it == P().values.end()) return defaultValue;
     if (auto* i = std::get_if<int>(&it->second)) return *i;
+    WrongKind(P(), key, it->second, "an integer", defaultValue);
     return defaultValue;
 }
 void Preferences::SetInt(std::string_view key, int value) { Set(key, value); }
@@ -373,6 +440,7 @@ float Preferences::GetFloat(std::string_view key, float defaultValue) {
     auto it = P().values.find(key);
     if (it == P().values.end()) return defaultValue;
     if (auto* f = std::get_if<float>(&it->second)) return *f;
+    WrongKind(P(), key, it->second, "a decimal number", defaultValue);
     return defaultValue;
 }
 void Preferences::SetFloat(std::string_view key, float value) { Set(key, value); }
@@ -382,8 +450,11 @@ std::string Preferences::GetString(std::string_view key, std::string_view defaul
     auto it = P().values.find(key);
     if (it == P().values.end()) return std::string(defaultValue);
     if (auto* s = std::get_if<std::string>(&it->second)) return *s;
+    WrongKind(P(), key, it->second, "a text", std::string(defaultValue));
     return std::string(defaultValue);
 }
+
+
 void Preferences::SetString(std::string_view key, std::string_view value) {
     Set(key, std::string(value));
 }

@@ -3,8 +3,10 @@
 // Every write is its own transaction in WAL mode with full sync, so a crash, a kill or a
 // power cut never loses or half-writes a committed value. Reads come from memory.
 //
-// Only a file SQLite calls damaged (not a database, or corrupt) is moved aside (its readable
-// rows are carried over) and a fresh one started. A passing condition at opening (the file
+// Only a damaged file is moved aside (its readable rows are carried over) and a fresh one
+// started: one SQLite calls damaged (not a database, or corrupt), or a database of another
+// shape (tables but no prefs table, or a prefs table without its key, kind or value column;
+// an empty database is a new store, extra tables or columns are a later version's and kept). A passing condition at opening (the file
 // locked by another copy of the game, a full disk, a file or folder the user may not write)
 // leaves the file alone: the run goes on with the values that could be read, in memory only,
 // and the next start opens the file as usual. A write that fails while the store is open is
@@ -29,6 +31,8 @@ public:
     static bool IsOpen();
     static const std::filesystem::path& File();
 
+    // A key stored as another kind than it is read as gives the default, with one error line
+    // a key and a run.
     static int GetInt(std::string_view key, int defaultValue = 0);
     static void SetInt(std::string_view key, int value);
     static float GetFloat(std::string_view key, float defaultValue = 0);

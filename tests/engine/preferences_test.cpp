@@ -446,3 +446,101 @@ TEST(DataFolder, AFolderReachedThroughALinkIsResolvedAndSavesLikeAnyOther) {
 }
 
 }  // namespace
+
+namespace {
+
+// A database file of another shape than the store's. Without its prefs table (or without one
+// of the three columns the store reads) it is damage: moved aside, a fresh store started and
+// the reason logged. An empty database is a new store, and extra tables or columns (a later
+// version's) are used as they are.
+TEST(PreferencesShape, AForeignDatabaseIsMovedAsideAndALaterVersionsIsUsed) {
+    struct Case {
+        const char* name;
+        const char* sql;
+        const char* why;  // empty: used as it is
+    };
+    const Case cases[] = {
+        {"another program's", "CREATE TABLE notes(id INTEGER, text);", "no prefs table"},
+        {"no kind column", "CREATE TABLE prefs(key TEXT PRIMARY KEY, value); INSERT INTO prefs VALUES('soundState', 0);",
+         "no 'kind' column"},
+        {"no value column", "CREATE TABLE prefs(key TEXT PRIMARY KEY, kind INTEGER);", "no 'value' column"},
+        {"no key column", "CREATE TABLE prefs(name TEXT, kind INTEGER, value);", "no 'key' column"},
+        {"empty", "PRAGMA user_version = 3;", ""},
+        {"a later version's",
+         "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value, changed INTEGER);"
+         "INSERT INTO prefs VALUES('soundState', 0, 0, 17); CREATE TABLE history(at INTEGER);",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestRunner runner(TestRunner::Options{.preferences = false, .resourcesRoot = {}});
+        const fs::path file = runner.DataDir() / Preferences::kFileName;
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, c.sql, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        LogCapture log;
+        EXPECT_TRUE(Preferences::Open(file));
+        Preferences::SetInt("IlikeClick", 1);
+        EXPECT_FALSE(Preferences::HasUnsavedChanges());
+        runner.ReopenPreferences();
+        EXPECT_EQ(Preferences::GetInt("IlikeClick"), 1);
+        if (*c.why) {
+            EXPECT_TRUE(AnyDamagedAside(runner.DataDir()));
+            EXPECT_TRUE(log.Contains(c.why)) << c.why;
+            EXPECT_TRUE(log.Contains("moved to " + file.string() + ".damaged-"));
+            EXPECT_FALSE(log.Contains("check that the file and its folder"));
+        } else {
+            EXPECT_FALSE(AnyDamagedAside(runner.DataDir()));
+            EXPECT_FALSE(log.Contains("damaged"));
+        }
+    }
+    // The later version's values are read as they are.
+    TestRunner runner(TestRunner::Options{.preferences = false, .resourcesRoot = {}});
+    const fs::path file = runner.DataDir() / Preferences::kFileName;
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, cases[5].sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    ASSERT_TRUE(Preferences::Open(file));
+    EXPECT_EQ(Preferences::GetInt("soundState", 1), 0);
+}
+
+// A value read as another kind than it is stored as gives the default, with one error line
+// a key and a run that names the key and what was used.
+TEST(PreferencesShape, AValueOfAnotherKindIsSaidOnceAKey) {
+    TestRunner runner;
+    Preferences::SetString("soundState", "loud");
+    Preferences::SetFloat("Axselerometr", 0.5f);
+    LogCapture log;
+    EXPECT_EQ(Preferences::GetInt("soundState", 1), 1);
+    EXPECT_EQ(Preferences::GetInt("soundState", 1), 1);
+    EXPECT_EQ(Preferences::GetInt("Axselerometr", 0), 0);
+    EXPECT_EQ(Preferences::GetString("Axselerometr", "none"), "none");
+    EXPECT_EQ(log.Count("'soundState' holds a text, not an integer; 1 is used instead"), 1);
+    EXPECT_EQ(log.Count("'Axselerometr' holds a decimal number"), 1);
+    EXPECT_EQ(Preferences::GetAsText("Axselerometr"), "0.5");
+    EXPECT_FALSE(Preferences::GetAsText("missing"));
+}
+
+// A write that cannot even start (another program holds the database) says what failed.
+TEST(PreferencesShape, AWriteThatCannotStartNamesTheOperation) {
+    TestRunner runner(TestRunner::Options{.preferences = false, .resourcesRoot = {}});
+    fs::path file = StoreWithOneCar(runner.DataDir());
+    ASSERT_TRUE(Preferences::Open(file));
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    LogCapture log;
+    Preferences::SetInt("soundState", 1);
+    EXPECT_TRUE(Preferences::HasUnsavedChanges());
+    EXPECT_TRUE(log.Contains("starting a write (BEGIN) on " + file.string() + " failed")) ;
+    EXPECT_FALSE(log.Contains("''"));
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    Preferences::SetInt("IlikeClick", 1);
+    EXPECT_FALSE(Preferences::HasUnsavedChanges());
+    EXPECT_EQ(StoredText(file, "soundState"), "1");
+}
+
+}  // namespace

@@ -477,6 +477,23 @@ TEST_F(Core, ADamagedCollectionKeepsItsWholeCarsAndItsText) {
     EXPECT_TRUE(log.Contains("damaged"));
 }
 
+// Stored as a number by something else: kept aside too, so the next prize does not write
+// the only copy over.
+TEST_F(Core, ACollectionStoredAsANumberIsKeptAsideBeforeTheNextPrize) {
+    Preferences::SetInt("p_Cars", 42);
+    LogCapture log;
+    Car::CarsSaves saves;
+    saves.Ini();
+    EXPECT_TRUE(saves.CarsInfo().empty());
+    EXPECT_EQ(Preferences::GetString("p_Cars.damaged"), "42");
+    EXPECT_EQ(log.Count("p_Cars.damaged"), 1);
+    saves.AddNew({{Car::CarsData::Cars::bugCar, 1, 1, 0, 0, 2}});
+    EXPECT_EQ(Preferences::GetString("p_Cars.damaged"), "42");
+    Car::CarsSaves again;
+    again.Ini();
+    EXPECT_EQ(again.CarsInfo().size(), 1u);
+}
+
 }  // namespace
 
 namespace {
