@@ -198,9 +198,9 @@ public:
         std::lock_guard lock(_mutex);
         if (_pinned) return _pinned;
         if (auto b = _cached.lock()) return b;
-        std::ifstream in(_file, std::ios::binary);
-        std::string data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        if (in.bad() || data.empty()) {
+        std::optional<std::string> read = ResourceStore::ReadFile(_file);
+        std::string data = read ? std::move(*read) : std::string{};
+        if (data.empty()) {
             Log::Error("Sound '", _name, "' could not be read again from ", _file.string());
             return nullptr;
         }

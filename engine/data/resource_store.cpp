@@ -1,6 +1,12 @@
 #include "engine/data/resource_store.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 
 #include <fstream>
 #include <map>
@@ -190,24 +196,47 @@ std::filesystem::path ResourceStore::FullPath(const ResourceEntry& e) {
 
 std::optional<std::string> ResourceStore::ReadBytes(const ResourceEntry& e) {
     if (e.memory) return *e.memory;
-    return ReadFile(S().root / e.file);
+    return ReadFile(S().root / e.file, e.kind == "json" ? kMaxJsonBytes : kMaxMediaBytes);
 }
 
-std::optional<std::string> ResourceStore::ReadFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary | std::ios::ate);
-    if (!in) return std::nullopt;
+std::optional<std::string> ResourceStore::ReadFile(const std::filesystem::path& file, size_t maxBytes) {
+    // Not blocking: a pipe put where a file should be must not leave the reader waiting.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    // Only a plain file, and none larger than any resource could be: the size a folder or a
+    // device reports is no size to allocate.
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 ||
+        static_cast<uint64_t>(st.st_size) > maxBytes)
+        return std::nullopt;
     // Read in one go at its known size: a scene's sounds are read while it loads, and a
-    // growing string stream copies a music track several times over.
-    if (const std::streamoff size = in.tellg(); size >= 0 && in.seekg(0)) {
-        std::string bytes(static_cast<size_t>(size), '\0');
-        if (in.read(bytes.data(), size) && in.peek() == std::char_traits<char>::eof()) return bytes;
-        in.clear();
-        in.seekg(0);
+    // growing buffer copies a music track several times over.
+    std::string bytes(static_cast<size_t>(st.st_size), '\0');
+    size_t got = 0;
+    char more[4096];
+    for (;;) {
+        const bool full = got == bytes.size();
+        char* into = full ? more : bytes.data() + got;
+        const size_t room = full ? sizeof more : bytes.size() - got;
+        const ssize_t n = ::read(fd, into, room);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        if (full) {
+            // Longer than it was a moment ago (still being written): taken as it is now.
+            bytes.append(more, static_cast<size_t>(n));
+            if (bytes.size() > maxBytes) return std::nullopt;
+        }
+        got += static_cast<size_t>(n);
     }
-    std::ostringstream ss;  // a file that is not what its size said (still being written)
-    ss << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return ss.str();
+    bytes.resize(got);
+    return bytes;
 }
 
 void ResourceStore::AddLoader(std::type_index type, std::vector<std::string> kinds,

@@ -40,10 +40,17 @@ public:
 
     static const ResourceEntry* Find(std::string_view path, std::string_view kind = {});
     static std::vector<const ResourceEntry*> Folder(std::string_view folder);
+    // Far above any authored file (the largest are some 0.1 MB of JSON, 0.8 MB of sound).
+    static constexpr size_t kMaxJsonBytes = size_t{16} << 20;
+    static constexpr size_t kMaxMediaBytes = size_t{64} << 20;
+    // The entry's bytes; nothing when its file is not a plain file of at most the cap of its
+    // kind (16 MiB for JSON, 64 MiB for pictures, sounds and the rest), which the loaders then
+    // report as a missing resource.
     static std::optional<std::string> ReadBytes(const ResourceEntry& entry);
-    // A file's bytes, read at its size; nothing when it cannot be read. Touches no state of the
+    // A plain file's bytes, read at its size; nothing when it cannot be read, is not a plain
+    // file (a folder, a pipe, a device) or holds more than maxBytes. Touches no state of the
     // store, so decode workers may call it.
-    static std::optional<std::string> ReadFile(const std::filesystem::path& file);
+    static std::optional<std::string> ReadFile(const std::filesystem::path& file, size_t maxBytes = kMaxMediaBytes);
     static std::filesystem::path FullPath(const ResourceEntry& entry);
 
     template <class T>

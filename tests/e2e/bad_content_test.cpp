@@ -156,6 +156,29 @@ TEST_F(BadContent, DamagedFilesGiveTheirLogLineAndTheGameRuns) {
              });
          },
          "has no rect inside its texture"},
+        // Something other than a plain file where a resource should be: a missing resource,
+        // not a size to allocate nor a pipe to wait on.
+        {"a folder in place of the catalogue",
+         [](BadContent& t) {
+             fs::remove(t.work / "res/Data.json");
+             fs::create_directory(t.work / "res/Data.json");
+         },
+         "Resource not found: 'Data'"},
+        {"a folder in place of a picture",
+         [](BadContent& t) {
+             fs::remove(t.work / "res/Sprites/Menu/background.png");
+             fs::create_directory(t.work / "res/Sprites/Menu/background.png");
+         },
+         "Resource not found: 'Sprites/Menu/background'"},
+        {"a pipe in place of the menu music",
+         [](BadContent& t) {
+             for (const char* m : {"menus", "menus2", "menus3"}) {
+                 fs::path f = t.work / "res/Sounds/Music" / (std::string(m) + ".ogg");
+                 fs::remove(f);
+                 mkfifo(f.c_str(), 0600);
+             }
+         },
+         "Resource not found: 'Sounds/Music/menus2'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

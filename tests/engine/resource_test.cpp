@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 
 #include "engine/core/log.h"
@@ -79,6 +81,39 @@ TEST_F(Resources, ManifestGivesAStableFolderOrder) {
     EXPECT_TRUE(ResourceStore::LoadAll<Blob>("Wheel").empty());  // a prefix is not a folder
     all.clear();
     EXPECT_EQ(ResourceStore::UnloadUnused(), 3u);
+}
+
+// Only a plain file within its kind's cap is read; a folder (whose reported size once went
+// to an allocation), a pipe (which once left the reader waiting) or an oversized file is a
+// missing resource.
+TEST_F(Resources, OnlyPlainFilesWithinTheirCapAreRead) {
+    auto root = runner.DataDir() / "store";
+    std::filesystem::create_directories(root / "Folder.json");
+    std::filesystem::create_directories(root / "Scenes");
+    ASSERT_EQ(mkfifo((root / "Pipe.json").c_str(), 0600), 0);
+    std::ofstream(root / "Good.json") << R"({"$type": "Config", "count": 3})";
+    std::filesystem::resize_file(root / "Good.json", 40);  // exactly 40 bytes
+    {
+        std::ofstream big(root / "Big.json");
+        big << R"({"$type": "Config", "count": 4})";
+    }
+    std::filesystem::resize_file(root / "Big.json", ResourceStore::kMaxJsonBytes + 1);
+    std::ofstream(root / "manifest.json") << R"({"resources":[
+        {"path":"Folder","file":"Folder.json","kind":"json"},
+        {"path":"Pipe","file":"Pipe.json","kind":"json"},
+        {"path":"Big","file":"Big.json","kind":"json"},
+        {"path":"Good","file":"Good.json","kind":"json"}]})";
+    ASSERT_TRUE(ResourceStore::SetRoot(root));
+    for (const char* path : {"Folder", "Pipe", "Big"}) {
+        SCOPED_TRACE(path);
+        LogCapture log;
+        EXPECT_FALSE(ResourceStore::ReadBytes(*ResourceStore::Find(path)));
+        EXPECT_FALSE(ResourceStore::Load<Config>(path));
+        EXPECT_TRUE(log.Contains(std::string("Resource not found: '") + path + "'"));
+    }
+    EXPECT_FALSE(ResourceStore::ReadFile(root / "Scenes"));
+    EXPECT_FALSE(ResourceStore::ReadFile(root / "Good.json", 39));
+    EXPECT_EQ(ResourceStore::ReadFile(root / "Good.json", 40)->size(), 40u);
 }
 
 // Holds a resource the way a renderer holds its sprite.
