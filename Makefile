@@ -90,7 +90,7 @@ fuzz-regress: fuzz-build
 fuzz: fuzz-build
 	@mkdir -p $(FUZZ_DIR)/crashes
 	@ls $(FUZZ_DIR)/fuzz | sed 's/^fuzz_//' | xargs -P $(FUZZ_JOBS) -I{} sh -c \
-	  'mkdir -p $(FUZZ_DIR)/corpus/{} && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp $(FUZZ_DIR)/fuzz/fuzz_{} -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 \
+	  'mkdir -p $(FUZZ_DIR)/corpus/{} && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp $(FUZZ_DIR)/fuzz/fuzz_{} -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 $$(cat tests/fuzz/{}.args 2>/dev/null) \
 	   -print_final_stats=1 -artifact_prefix=$(FUZZ_DIR)/crashes/{}- $(FUZZ_DIR)/corpus/{} tests/fuzz/corpus/{} \
 	   > $(FUZZ_DIR)/fuzz-{}.log 2>&1; echo "fuzz_{}: exit $$?, $$(grep -o "stat::number_of_executed_units: *[0-9]*" $(FUZZ_DIR)/fuzz-{}.log | grep -o "[0-9]*$$") runs"'
 

@@ -1,6 +1,10 @@
 #include "engine/data/template.h"
 
+#include <algorithm>
+#include <limits>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "engine/data/json_value.h"
 #include "engine/core/log.h"
@@ -18,6 +22,7 @@ using detail::ojson;
 struct Template::Impl {
     std::string name;
     bool scene = false;
+    int levels = 1;  // of objects, the root's (or a scene's root objects') being the first
     ojson root;  // template: the root object; scene: the array of root objects
     std::vector<std::shared_ptr<void>> resources;  // run-time resources of a snapshot
     size_t objects = 0;
@@ -31,6 +36,30 @@ size_t Template::ObjectCount() const { return _impl->objects; }
 std::string Template::Text() const { return _impl->root.dump(); }
 
 namespace {
+
+// How many levels of objects the node's tree has, counted without recursion (a file may
+// nest far deeper than the stack goes) and only up to `limit` + 1.
+int Levels(const ojson& node, int limit) {
+    int deepest = 0;
+    std::vector<std::pair<const ojson*, int>> todo{{&node, 1}};
+    while (!todo.empty()) {
+        auto [n, level] = todo.back();
+        todo.pop_back();
+        deepest = std::max(deepest, level);
+        if (deepest > limit) return deepest;
+        if (auto it = n->find("children"); it != n->end() && it->is_array())
+            for (auto& c : *it)
+                if (c.is_object()) todo.emplace_back(&c, level + 1);
+    }
+    return deepest;
+}
+
+// The level of a new object put under `parent`: one below it (1 at the top of the scene).
+int LevelUnder(const Transform* parent) {
+    int level = 1;
+    for (const Transform* t = parent; t; t = t->Parent()) ++level;
+    return level;
+}
 
 size_t CountObjects(const ojson& node) {
     size_t n = 1;
@@ -132,6 +161,13 @@ std::shared_ptr<Template> FromJsonDoc(ojson doc, std::string name) {
         impl.scene = true;
         impl.root = std::move(*it);
         for (auto& o : impl.root)
+            if (o.is_object()) impl.levels = std::max(impl.levels, Levels(o, Template::kMaxLevels));
+        if (impl.levels > Template::kMaxLevels) {
+            Log::Error("Scene '", impl.name, "' nests its objects more than ", Template::kMaxLevels,
+                       " levels deep; it is not loaded");
+            return nullptr;
+        }
+        for (auto& o : impl.root)
             if (o.is_object()) impl.objects += CountObjects(o);
     } else if (type == "Template") {
         auto it = doc.find("root");
@@ -141,6 +177,12 @@ std::shared_ptr<Template> FromJsonDoc(ojson doc, std::string name) {
             impl.root = std::move(doc);
         else {
             Log::Error("Template '", impl.name, "' has no root object");
+            return nullptr;
+        }
+        impl.levels = Levels(impl.root, Template::kMaxLevels);
+        if (impl.levels > Template::kMaxLevels) {
+            Log::Error("Template '", impl.name, "' nests its objects more than ", Template::kMaxLevels,
+                       " levels deep; it is not loaded");
             return nullptr;
         }
         impl.objects = CountObjects(impl.root);
@@ -220,6 +262,7 @@ std::shared_ptr<Template> Template::FromObject(SceneObject& root) {
     impl.name = "copy of " + root.Name();
     impl.root = Snapshot(&root, pathOf, impl.resources);
     impl.objects = paths.size();
+    impl.levels = Levels(impl.root, std::numeric_limits<int>::max());
     return tpl;
 }
 
@@ -227,6 +270,15 @@ SceneObject* Instantiate(const Template& tpl, Transform* parent, bool worldPosit
     const Template::Impl& impl = tpl.GetImpl();
     if (impl.scene) {
         Log::Error("Instantiate: '", impl.name, "' is a scene, not a template");
+        return nullptr;
+    }
+    // Counted through templates: one put under another's objects (as a component of it may
+    // do when it wakes, and that one's again) goes no deeper than any single file may.
+    if (const int deepest = LevelUnder(parent) - 1 + impl.levels; deepest > Template::kMaxLevels) {
+        Log::Error("Instantiate: '", impl.name, "' under '",
+                   parent ? parent->GetSceneObject().Name() : std::string("the scene"),
+                   "' would nest objects ", deepest, " levels deep (at most ", Template::kMaxLevels,
+                   "); it is not built");
         return nullptr;
     }
     BuildContext ctx;

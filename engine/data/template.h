@@ -24,6 +24,10 @@ namespace engine {
 
 class Template {
 public:
+    // The deepest nesting of objects built, counted through templates put under the objects
+    // of others (the deepest authored file has 13 levels). A deeper file is not loaded, and a
+    // template that would go deeper under its parent is not built.
+    static constexpr int kMaxLevels = 64;
     ~Template();
     // Null (logged) when the text is not a template or scene.
     static std::shared_ptr<Template> Parse(std::string_view text, std::string name);

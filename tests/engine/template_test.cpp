@@ -149,4 +149,63 @@ TEST_F(Templates, SceneFilesLoadFromTheStore) {
     EXPECT_EQ(item->GetComponent<Item>()->_content->GetSceneObject().Name(), "Child");
 }
 
+// A tree `levels` deep, one object a level; as a template or as a scene.
+std::string Nested(int levels, bool scene = false) {
+    std::string open, close;
+    for (int i = 1; i <= levels; ++i) {
+        open += R"({"name": "L)" + std::to_string(i) + R"(")";
+        if (i < levels) open += R"(, "children": [)";
+        close = (i < levels ? "]}" : "}") + close;
+    }
+    return scene ? R"({"$type": "Scene", "objects": [)" + open + close + "]}"
+                 : R"({"$type": "Template", "root": )" + open + close + "}";
+}
+
+// Puts the chain template under itself when it wakes: nesting counted through templates.
+struct Nest : Component {
+    void Awake() override { Instantiate(*ResourceStore::Load<Template>("Prefabs/Chain"), &GetTransform()); }
+};
+
+// Nesting is capped at 64 levels of objects: a deeper file is refused with a line naming it
+// (once a crash at 20 000 levels), and a template that would go deeper under its parent,
+// itself put there by a template, is not built at all.
+TEST_F(Templates, NestingStopsAtSixtyFourLevels) {
+    struct Case {
+        int levels;
+        bool scene;
+        bool loads;
+    };
+    for (const Case& c : {Case{64, false, true}, Case{65, false, false}, Case{20000, false, false},
+                          Case{64, true, true}, Case{20000, true, false}}) {
+        SCOPED_TRACE(std::to_string(c.levels) + (c.scene ? " scene" : " template"));
+        LogCapture log;
+        auto tpl = Template::Parse(Nested(c.levels, c.scene), "Prefabs/Deep");
+        EXPECT_EQ(static_cast<bool>(tpl), c.loads);
+        EXPECT_EQ(log.Contains("'Prefabs/Deep' nests its objects more than 64 levels deep"), !c.loads);
+    }
+    // 10 levels under an object at level 55 make 65.
+    auto ten = Template::Parse(Nested(10), "Prefabs/Ten");
+    ASSERT_TRUE(ten);
+    SceneObject* top = SceneObject::Create("top");
+    Transform* at = &top->GetTransform();
+    for (int i = 2; i <= 55; ++i) {
+        SceneObject* o = SceneObject::Create("o");
+        o->GetTransform().SetParent(at, false);
+        at = &o->GetTransform();
+    }
+    const size_t before = World::ObjectCount();
+    LogCapture log;
+    EXPECT_FALSE(Instantiate(*ten, at));
+    EXPECT_EQ(World::ObjectCount(), before);
+    EXPECT_TRUE(log.Contains("'Prefabs/Ten' under 'o' would nest objects 65 levels deep"));
+    EXPECT_TRUE(Instantiate(*ten, at->Parent()));
+    // A template that puts itself under its own root stops at the cap.
+    ComponentRegistry::Register<Nest>("Nest");
+    ResourceStore::Mount("Prefabs/Chain", "json", R"({"root": {"name": "Link", "components": [{"type": "Nest"}]}})");
+    const size_t start = World::ObjectCount();
+    EXPECT_TRUE(Instantiate(*ResourceStore::Load<Template>("Prefabs/Chain")));
+    EXPECT_EQ(World::ObjectCount() - start, 64u);
+    EXPECT_EQ(log.Count("'Prefabs/Chain' under 'Link' would nest objects 65 levels deep"), 1);
+}
+
 }  // namespace
