@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,7 @@
 #include "engine/platform/device_info.h"
 #include "engine/platform/image.h"
 #include "engine/platform/localization.h"
+#include "engine/platform/one_copy.h"
 #include "engine/platform/services.h"
 #include "engine/render/prepared_pictures.h"
 #include "engine/render/render_module.h"
@@ -126,6 +128,17 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // A developer's flag: a scenario that cannot be used stops the run before anything opens.
+    std::optional<engine::AdScenario> adScenario;
+    if (!opt.adsScenario.empty()) {
+        std::string why;
+        adScenario = engine::AdScenario::LoadFile(opt.adsScenario, why);
+        if (!adScenario) {
+            std::fprintf(stderr, "constructor: --ads-scenario: %s\n", why.c_str());
+            return 2;
+        }
+    }
+
     const std::filesystem::path givenDataDir =
         opt.dataDir.empty() ? engine::Paths::DefaultDataDir(kDataFolderName) : std::filesystem::path(opt.dataDir);
     std::string folderProblem;
@@ -141,6 +154,20 @@ int main(int argc, char** argv) {
     engine::LogLevel terminalLevel = engine::LogLevel::Warning;
     if (!opt.logLevel.empty()) engine::Log::ParseLevel(opt.logLevel, terminalLevel);
     engine::Log::SetTerminalFilter(terminalLevel);
+    // One copy at a time: a second would write the collection over the first one's prize.
+    // Taken before the log opens, so a second start leaves the running copy's log alone.
+    std::string lockProblem;
+    switch (engine::OneCopy::Take(dataDir, lockProblem)) {
+        case engine::OneCopy::Outcome::First: break;
+        case engine::OneCopy::Outcome::AlreadyRunning:
+            engine::Log::Error("constructor is already running with the data folder ", dataDir.string(),
+                               opt.headless ? "; this run is skipped" : "; its window was asked to come to the front");
+            // Off screen a script is waiting for a result: a skipped run must not read as a pass.
+            return opt.headless ? 3 : 0;
+        case engine::OneCopy::Outcome::Failed:
+            engine::Log::Error("One copy: ", lockProblem, "; the game runs without guarding against a second copy");
+            break;
+    }
     engine::Log::OpenFile((dataDir / "constructor.log").string());
     engine::Log::Info("constructor starting, data folder ", dataDir.string());
     if (opt.stats) engine::FrameStats::LogPresents((dataDir / "presents.log").string());
@@ -199,14 +226,9 @@ int main(int argc, char** argv) {
         engine::LogLevel level{};
         if (engine::Log::ParseLevel(opt.logLevel, level)) Kobbly::DebugTools::Logger::_override = level;
     }
-    if (!opt.adsScenario.empty()) {
-        std::string why;
-        if (auto scenario = engine::AdScenario::LoadFile(opt.adsScenario, why)) {
-            engine::Services::Emplace<engine::SimulatedAdNetworks>(std::move(*scenario));
-            engine::Log::Info("ADS! The ad networks follow the scenario ", opt.adsScenario);
-        } else {
-            engine::Log::Error("ADS! --ads-scenario: ", why, "; the networks have no ads to give");
-        }
+    if (adScenario) {
+        engine::Services::Emplace<engine::SimulatedAdNetworks>(std::move(*adScenario));
+        engine::Log::Info("ADS! The ad networks follow the scenario ", opt.adsScenario);
     }
     engine::Services::Emplace<engine::DesktopDeviceInfo>(
         engine::DeviceSettings{"", "", app::kAppId, app::Version()});
@@ -254,6 +276,7 @@ int main(int argc, char** argv) {
         uint64_t start = SDL_GetTicks64();
         engine::FrameStats::FrameStart();
         engine::SdlBackend::PumpEvents();
+        if (engine::OneCopy::RaiseAsked()) engine::SdlBackend::Raise();
         if (opt.headless) simulated.Advance(kHeadlessFrame);
         if (opt.screenshotEvery && !opt.screenshots.empty() && frame > 0 && frame % *opt.screenshotEvery == 0)
             engine::Screenshots::Request("every");
@@ -271,6 +294,7 @@ int main(int argc, char** argv) {
     engine::Time::SetClock(nullptr);
     engine::SdlBackend::Stop();
     engine::Preferences::Close();
+    engine::OneCopy::Release();
     engine::Log::Info("constructor stopped cleanly after ", frame, " frames");
     engine::Log::CloseFile();
     return 0;

@@ -36,8 +36,11 @@ struct WindowOptions {
 
 class SdlBackend {
 public:
+    static constexpr const char* kNoDisplay =
+        "no display found (DISPLAY and WAYLAND_DISPLAY are unset or unreachable); use --headless to draw off screen";
     // Opens the window (or the offscreen surface) and installs the engine's input, draw and
-    // present passes. False (logged) when SDL cannot start.
+    // present passes. False (logged) when SDL cannot start, or when a window is asked for and
+    // SDL finds no display (it would draw to its off-screen or dummy driver, unseen).
     static bool Start(const WindowOptions& options);
     static void Stop();
     // Feeds pending window and input events to the engine; call once before every frame.
@@ -48,6 +51,9 @@ public:
     // The window's title (kept off screen too, where there is no window to show it).
     static void SetTitle(const std::string& title);
     static std::string Title();
+    // Brings the window to the front (restored when minimised); the window manager may refuse.
+    // Nothing off screen.
+    static void Raise();
     // Resizes the drawing surface (the window, or the offscreen picture).
     static void Resize(int width, int height);
     static RenderDevice* Device();

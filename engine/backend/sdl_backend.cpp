@@ -1360,6 +1360,15 @@ Vector2 FromWindow(int x, int y) {
 
 }  // namespace
 
+void SdlBackend::Raise() {
+    BackendState& b = B();
+    if (!b.started || b.headless || !b.window) return;
+    if (SDL_GetWindowFlags(b.window) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(b.window);
+    SDL_ShowWindow(b.window);
+    SDL_RaiseWindow(b.window);
+    Log::Info("Another start asked for this window: brought to the front");
+}
+
 bool SdlBackend::Start(const WindowOptions& o) {
     BackendState& b = B();
     if (b.started) return true;
@@ -1388,6 +1397,14 @@ bool SdlBackend::Start(const WindowOptions& o) {
         }
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             Log::Error("SDL could not start: ", SDL_GetError());
+            return false;
+        }
+        // Without a display SDL falls back to drivers that draw nowhere: a window no one can
+        // see, running until it is killed.
+        if (const char* driver = SDL_GetCurrentVideoDriver();
+            driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+            Log::Error(kNoDisplay);
+            SDL_Quit();
             return false;
         }
         if (SDL_InitSubSystem(SDL_INIT_SENSOR) == 0)

@@ -1,5 +1,6 @@
 #include "engine/platform/ad_network.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -178,6 +179,16 @@ std::optional<AdScenario> AdScenario::Parse(const std::string& text, std::string
 }
 
 std::optional<AdScenario> AdScenario::LoadFile(const std::string& path, std::string& error) {
+    std::error_code ec;
+    const auto type = std::filesystem::status(path, ec).type();
+    if (type == std::filesystem::file_type::not_found) {
+        error = path + " does not exist";
+        return std::nullopt;
+    }
+    if (type != std::filesystem::file_type::regular) {
+        error = path + " is not a plain file";
+        return std::nullopt;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = "cannot read " + path;

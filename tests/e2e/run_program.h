@@ -24,9 +24,23 @@ inline std::string ReadFile(const std::filesystem::path& p) {
 
 // args[0] is the program. Its standard output goes to `out`, its errors to `err` (the same file
 // when they are the same path); no sound card is needed. Returns the wait status.
-inline int RunProgram(std::vector<std::string> args, const std::filesystem::path& out, const std::filesystem::path& err) {
+// A change to the program's environment: the variable set to the value, or unset (null).
+struct EnvChange {
+    std::string name;
+    const char* value;
+};
+
+// Starts the program as RunProgram does and returns its process id at once.
+inline pid_t StartProgram(std::vector<std::string> args, const std::filesystem::path& out,
+                          const std::filesystem::path& err, const std::vector<EnvChange>& env = {}) {
     pid_t child = fork();
     if (child == 0) {
+        for (const EnvChange& e : env) {
+            if (e.value)
+                setenv(e.name.c_str(), e.value, 1);
+            else
+                unsetenv(e.name.c_str());
+        }
         FILE* o = std::fopen(out.c_str(), "w");
         FILE* e = err == out ? o : std::fopen(err.c_str(), "w");
         if (!o || !e) _exit(126);
@@ -39,6 +53,12 @@ inline int RunProgram(std::vector<std::string> args, const std::filesystem::path
         execv(argv[0], argv.data());
         _exit(127);
     }
+    return child;
+}
+
+inline int RunProgram(std::vector<std::string> args, const std::filesystem::path& out, const std::filesystem::path& err,
+                      const std::vector<EnvChange>& env = {}) {
+    const pid_t child = StartProgram(std::move(args), out, err, env);
     int status = -1;
     waitpid(child, &status, 0);
     return status;
