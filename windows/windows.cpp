@@ -2,6 +2,7 @@
 
 #include "engine/data/component_registry.h"
 #include "windows/calcualte_wnd.h"
+#include "windows/play_time_row.h"
 #include "windows/language_row.h"
 #include "windows/parents_corner_wnd.h"
 #include "windows/settings_wnd.h"
@@ -24,6 +25,7 @@ void RegisterWindowsComponents() {
     ComponentRegistry::Register<ClickableText>("ClickableText");
     ComponentRegistry::Register<TextAnimation>("TextAnimation");
     ComponentRegistry::Register<TextEffect>("TextEffect");
+    ComponentRegistry::Register<PlayTimeBadge>("PlayTimeBadge");
     ComponentRegistry::Register<Calculator::CalcualteWnd>("CalcualteWnd");
     ComponentRegistry::Register<Calculator::CalculateBtn>("CalculateBtn");
 }

@@ -2,6 +2,7 @@
 // the goodbye comes in each scene, and the grown-up's way past it.
 
 #include <cstdlib>
+#include <map>
 #include <ctime>
 #include <string>
 
@@ -21,6 +22,7 @@
 #include "puzzle/part_zone.h"
 #include "real_game.h"
 #include "windows/calcualte_wnd.h"
+#include "windows/play_time_row.h"
 #include "windows/settings_wnd.h"
 #include "windows/window_controller.h"
 
@@ -165,6 +167,35 @@ TEST_F(PlayTimeTest, CountsOnlyWhileTheWindowIsShownAndStoresEveryFifteenSeconds
     EXPECT_EQ(Preferences::GetInt(PlayTime::limitKey), 30);
     EXPECT_FALSE(PlayTime::SetLimitMinutes(20));
     EXPECT_EQ(PlayTime::LimitMinutes(), 30);
+}
+
+// The parents' corner's row: a badge per choice, the chosen one lit, the choice stored and in
+// force at once.
+TEST_F(PlayTimeTest, AParentChoosesTheLimitInTheCorner) {
+    Preferences::SetString(PlayTime::todayKey, "2027-01-04 1000 0");
+    Start("PacksScene");
+    auto* corner = engine::Instantiate<CloseWindow>(engine::ResourceStore::Load<engine::Template>("Prefabs/UI/ParentsCornerWnd"),
+                                                    &engine::SceneObject::Find("Canvas")->GetTransform());
+    ASSERT_NE(corner, nullptr);
+    runner.Frames(2);
+    std::map<int, PlayTimeBadge*> badges;
+    for (PlayTimeBadge* b : corner->GetSceneObject().GetComponentsInChildren<PlayTimeBadge>()) badges[b->minutes] = b;
+    ASSERT_EQ(badges.size(), 5u);
+    EXPECT_TRUE(badges[0]->Lit());
+    Tap(ScreenCentre(badges[30]->GetTransform()));
+    EXPECT_EQ(PlayTime::LimitMinutes(), 30);
+    EXPECT_EQ(Preferences::GetInt(PlayTime::limitKey), 30);
+    EXPECT_TRUE(badges[30]->Lit());
+    EXPECT_FALSE(badges[0]->Lit());
+    EXPECT_NE(badges[30]->_image->color.b, badges[15]->_image->color.b);
+    // A limit already passed today: the goodbye waits for the grown-up's window to close.
+    Tap(ScreenCentre(badges[15]->GetTransform()));
+    EXPECT_TRUE(PlayTime::IsUp());
+    runner.RunFor(2);
+    EXPECT_EQ(Goodbye(), nullptr);
+    engine::Destroy(&corner->GetSceneObject());
+    runner.Frames(2);
+    EXPECT_NE(Goodbye(), nullptr);
 }
 
 TEST_F(PlayTimeTest, AnEarlierDayStartsAfreshAndAClockMovedBackCountsOnItsEntry) {

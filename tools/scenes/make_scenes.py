@@ -170,7 +170,7 @@ def settings_window():
             obj("Label", text(size=40, term=term), transform=rect((0.5, 0), pivot=(0.5, 1), pos=(0, -6), size=(300, 64))),
         ])
 
-    root = window_frame("SettingsWnd", {"type": "SettingsWnd", "_close": "Panel/Close:Button",
+    root = window_frame("SettingsWnd", {"type": "SettingsWnd", "_panel": "Panel", "_close": "Panel/Close:Button",
                                         "_rate": "Panel/Rate:Button", "_cupBtn": "Panel/Garage:Button",
                                         "_shareBtn": "Panel/Share:Button", "_parentsBtn": "Panel/Parents:Button",
                                         "_calculatePref": "Prefabs/UI/CalcualteWnd",
@@ -264,8 +264,31 @@ def language_row():
     return corner_row("Language", heading + 10 + 2 * badge_h + 18, [title] + badges)
 
 
+# The daily play-time limits a parent can choose, in minutes (0: none), each with its label's term.
+PLAY_TIME_LIMITS = [(0, "playTimeOff"), (15, "playTime15"), (30, "playTime30"), (45, "playTime45"), (60, "playTime60")]
+
+
+def play_time_row():
+    """One line of five badges under a heading."""
+    badge_w, badge_h, heading = 250, 116, 70
+    pitch = CORNER_ROW_W / len(PLAY_TIME_LIMITS)
+    badges = []
+    for i, (minutes, term) in enumerate(PLAY_TIME_LIMITS):
+        name = f"m{minutes}"
+        path = "Panel/Rows/PlayTime/" + name
+        badges.append(obj(name, [image("Sprites/UI/button", kind=1), {"type": "Button"}, click_sound(),
+                                 {"type": "PlayTimeBadge", "minutes": minutes, "_btn": path + ":Button",
+                                  "_image": path + ":Image"}],
+                          [obj("Label", text(size=36, term=term), transform=rect((0, 0), (1, 1), size=(-36, -20)))],
+                          rect((0.5, 1), pivot=(0.5, 1), pos=(-CORNER_ROW_W / 2 + pitch * (i + 0.5), -heading - 10),
+                               size=(badge_w, badge_h))))
+    title = obj("Heading", text(size=44, term="playTimeLabel", align=3),
+                transform=rect((0, 1), pivot=(0, 1), pos=(40, 0), size=(CORNER_ROW_W - 80, heading)))
+    return corner_row("PlayTime", heading + 10 + badge_h, [title] + badges)
+
+
 def corner_rows():
-    rows = [corner_pages_row(), keep_progress_row(), language_row()]
+    rows = [corner_pages_row(), keep_progress_row(), play_time_row(), language_row()]
     return [r for r in rows if r is not None]
 
 
@@ -277,7 +300,7 @@ def parents_corner_window():
         r["transform"]["anchoredPosition"] = [0, -y]
         y += r["transform"]["sizeDelta"][1] + gap
     size = (CORNER_W, top + y + 40)
-    root = window_frame("ParentsCornerWnd", {"type": "ParentsCornerWnd", "_close": "Panel/Close:Button"}, size, [
+    root = window_frame("ParentsCornerWnd", {"type": "ParentsCornerWnd", "_panel": "Panel", "_close": "Panel/Close:Button"}, size, [
         obj("Title", text(size=72, bold=True, term="parentsTitle"), transform=rect((0.5, 1), pivot=(0.5, 1), pos=(0, -40), size=(1100, 110))),
         obj("Rows", [], rows, rect((0.5, 1), (0.5, 1), pivot=(0.5, 1), pos=(0, -top), size=(CORNER_ROW_W, y))),
         close_x(size),
