@@ -6,11 +6,9 @@ pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
 set(_art_dir ${CMAKE_CURRENT_LIST_DIR}/art)
 add_library(art_pipeline STATIC
   ${_art_dir}/geometry.cpp
-  ${_art_dir}/contour.cpp
   ${_art_dir}/raster.cpp
   ${_art_dir}/source.cpp
   ${_art_dir}/atlas.cpp
-  ${_art_dir}/zones.cpp
   ${_art_dir}/item.cpp
   ${_art_dir}/pipeline.cpp
   ${_art_dir}/preview.cpp
@@ -18,7 +16,7 @@ add_library(art_pipeline STATIC
 )
 target_include_directories(art_pipeline PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(art_pipeline
-  PUBLIC PkgConfig::CAIRO nlohmann_json::nlohmann_json Threads::Threads
+  PUBLIC engine_art PkgConfig::CAIRO nlohmann_json::nlohmann_json Threads::Threads
   PRIVATE constructor_warnings)
 
 add_executable(make_art ${_art_dir}/main.cpp)

@@ -4,9 +4,9 @@
 #include <functional>
 #include <numbers>
 
-#include "tools/art/contour.h"
+#include "engine/art/contour.h"
 
-using namespace art;
+using namespace engine::art;
 
 namespace {
 

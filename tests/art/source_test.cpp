@@ -9,7 +9,7 @@
 #include "tools/art/item.h"
 #include "tools/art/pipeline.h"
 #include "tools/art/source.h"
-#include "tools/art/zones.h"
+#include "engine/art/zones.h"
 
 using namespace art;
 namespace fs = std::filesystem;

@@ -38,11 +38,6 @@ Layout Shelves(const std::vector<AtlasSprite>& s, const std::vector<size_t>& ord
 
 }  // namespace
 
-double Round(double v, double step) {
-    double inv = std::round(1 / step);
-    double r = std::round(v * inv) / inv;
-    return r == 0 ? 0 : r;  // no "-0"
-}
 
 PackedAtlas PackAtlas(const std::vector<AtlasSprite>& sprites, const std::string& what) {
     PackedAtlas out;

@@ -11,7 +11,6 @@
 
 namespace art {
 
-constexpr double kPixelsPerUnit = 100;
 // Transparent pixels kept around every sprite inside its rectangle, so that linear filtering
 // at the edge of a drawn sprite never picks up a neighbour.
 constexpr int kSpritePad = 2;
@@ -40,7 +39,5 @@ Json AtlasJson(const std::string& textureFile, const std::vector<AtlasSprite>& s
 Json SpriteJson(const std::string& textureFile, const AtlasSprite& sprite,
                 const std::array<int, 4>& rect);
 
-// Rounds for the files we write: short numbers, no binary noise.
-double Round(double v, double step = 1e-4);
 
 }  // namespace art

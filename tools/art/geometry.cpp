@@ -8,19 +8,6 @@
 
 namespace art {
 
-void Box::Add(Point p) {
-    x0 = std::min(x0, p.x);
-    y0 = std::min(y0, p.y);
-    x1 = std::max(x1, p.x);
-    y1 = std::max(y1, p.y);
-}
-
-void Box::Add(const Box& b) {
-    if (b.Empty()) return;
-    Add(Point{b.x0, b.y0});
-    Add(Point{b.x1, b.y1});
-}
-
 Affine Affine::Rotate(double degrees, Point about) {
     double r = degrees * std::numbers::pi / 180, cs = std::cos(r), sn = std::sin(r);
     Affine m{cs, sn, -sn, cs, 0, 0};

@@ -7,30 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/art/geometry.h"
+
 namespace art {
 
-// Every problem in a source ends up as one of these, with the file and the place inside it.
-class ArtError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-struct Point {
-    double x = 0, y = 0;
-};
-inline Point operator+(Point a, Point b) { return {a.x + b.x, a.y + b.y}; }
-inline Point operator-(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
-inline Point operator*(Point a, double k) { return {a.x * k, a.y * k}; }
-
-struct Box {
-    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
-    bool Empty() const { return x0 > x1 || y0 > y1; }
-    void Add(Point p);
-    void Add(const Box& b);
-    Box Grown(double d) const { return {x0 - d, y0 - d, x1 + d, y1 + d}; }
-    double Width() const { return Empty() ? 0 : x1 - x0; }
-    double Height() const { return Empty() ? 0 : y1 - y0; }
-};
+using namespace engine::art;
 
 // x' = a x + c y + e, y' = b x + d y + f (cairo's order).
 struct Affine {

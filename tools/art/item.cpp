@@ -6,7 +6,7 @@
 #include <numbers>
 #include <set>
 
-#include "tools/art/zones.h"
+#include "engine/art/zones.h"
 
 namespace art {
 
@@ -320,14 +320,7 @@ GridSprite RenderOnGrid(const std::vector<Shape>& shapes, const std::string& wha
 }
 
 std::vector<Loop> ColliderFromSprite(const Image& img, double tolerancePx) {
-    std::vector<Loop> out;
-    for (auto& l : TraceOutline(img.AlphaChannel(), tolerancePx)) {
-        Loop w;
-        for (auto& p : l)
-            w.push_back({(p.x - img.width / 2.0) / kPixelsPerUnit, (img.height / 2.0 - p.y) / kPixelsPerUnit});
-        out.push_back(std::move(w));
-    }
-    return out;
+    return ColliderFromAlpha(img.AlphaChannel(), tolerancePx);
 }
 
 bool SameOutline(const Image& a, const Image& b) {

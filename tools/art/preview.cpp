@@ -12,7 +12,7 @@
 
 #include "tools/art/atlas.h"
 #include "tools/art/source.h"
-#include "tools/art/zones.h"
+#include "engine/art/zones.h"
 
 namespace fs = std::filesystem;
 

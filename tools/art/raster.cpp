@@ -200,36 +200,7 @@ void SaveSvg(const std::string& path, double width, double height, const View& v
 void DrawSilhouette(Image& img, const std::vector<std::pair<std::vector<Loop>, Point>>& parts,
                     const SilhouetteStyle& style) {
     if (img.Empty()) return;
-    SurfacePtr surf = Wrap(img);
-    ContextPtr cr(cairo_create(surf.get()));
-    cairo_push_group(cr.get());
-    for (auto& [loops, off] : parts) {
-        cairo_new_path(cr.get());
-        for (auto& l : loops) {
-            for (size_t i = 0; i < l.size(); ++i) {
-                if (i == 0)
-                    cairo_move_to(cr.get(), l[i].x + off.x, l[i].y + off.y);
-                else
-                    cairo_line_to(cr.get(), l[i].x + off.x, l[i].y + off.y);
-            }
-            cairo_close_path(cr.get());
-        }
-        cairo_set_fill_rule(cr.get(), CAIRO_FILL_RULE_EVEN_ODD);
-        cairo_save(cr.get());
-        cairo_clip_preserve(cr.get());
-        SetColor(cr.get(), style.fill);
-        cairo_fill_preserve(cr.get());
-        // Twice the rim's width, clipped to the part: only the inner half shows, so the rim
-        // never reaches past the part that will cover it.
-        SetColor(cr.get(), style.rim);
-        cairo_set_line_width(cr.get(), style.rimWidth * 2);
-        cairo_set_line_join(cr.get(), CAIRO_LINE_JOIN_ROUND);
-        cairo_stroke(cr.get());
-        cairo_restore(cr.get());
-    }
-    cairo_pop_group_to_source(cr.get());
-    cairo_paint_with_alpha(cr.get(), style.opacity);
-    cairo_surface_flush(surf.get());
+    engine::art::DrawSilhouette(img.px.data(), img.width, img.height, img.width * 4, parts, style);
 }
 
 void SavePng(const Image& img, const std::string& path) {

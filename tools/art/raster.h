@@ -8,14 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "tools/art/contour.h"
+#include "engine/art/contour.h"
+#include "engine/art/silhouette.h"
 #include "tools/art/geometry.h"
 
 namespace art {
-
-struct Color {
-    double r = 0, g = 0, b = 0, a = 1;
-};
 
 struct Paint {
     enum class Kind { None, Solid, Linear, Radial };
@@ -81,14 +78,6 @@ void DrawShapes(Image& img, const View& view, const std::vector<Shape>& shapes);
 // written).
 void SaveSvg(const std::string& path, double width, double height, const View& view, const std::vector<Shape>& shapes);
 
-// The target outline of a part: the part's own traced outline in one flat colour with a
-// darker rim inside its edge (loops in the picture's pixels).
-struct SilhouetteStyle {
-    Color fill{0.76, 0.81, 0.91, 1};
-    Color rim{0.40, 0.48, 0.66, 1};
-    double rimWidth = 7;  // pixels
-    double opacity = 0.6;
-};
 // Every part's loops, each moved by its offset in pixels, drawn in order onto one picture, so
 // that a later part hides the rim of an earlier one where they overlap, as in the picture.
 void DrawSilhouette(Image& img, const std::vector<std::pair<std::vector<Loop>, Point>>& parts,

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/art/zones.h"
 #include "tools/art/raster.h"
 
 namespace art {
@@ -47,11 +48,6 @@ struct DecorSource {
     std::optional<double> drawWidth;                // drawn tiled over this width
     std::string parent;             // "@name" of the object it hangs under (default Decor)
     Json components = Json::array();  // further components, written as they are
-};
-
-struct ZoneSource {
-    Point position, direction{1, 1}, size;
-    Point marginTopRight{0.1, 0.1}, marginBottomLeft{0.1, 0.1};
 };
 
 struct ItemSource {

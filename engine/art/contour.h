@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "tools/art/geometry.h"
+#include "engine/art/geometry.h"
 
-namespace art {
+namespace engine::art {
 
 struct AlphaGrid {
     int width = 0, height = 0;
@@ -40,4 +40,8 @@ bool InsideLoops(const std::vector<Loop>& loops, Point p);
 std::vector<Loop> TraceOutline(const AlphaGrid& grid, double tolerance, double minArea = 6.0,
                                double threshold = 127.5);
 
-}  // namespace art
+// A part's collider from its picture's alpha: the traced outline in world units around the
+// picture's centre (what looks like the part is what takes the tap).
+std::vector<Loop> ColliderFromAlpha(const AlphaGrid& grid, double tolerancePx = 1.5);
+
+}  // namespace engine::art

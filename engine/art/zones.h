@@ -4,9 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "tools/art/source.h"
+#include "engine/art/geometry.h"
 
-namespace art {
+namespace engine::art {
+
+// One scatter area as a template describes it (a PartZone's authored fields and place).
+struct ZoneSource {
+    Point position, direction{1, 1}, size;
+    Point marginTopRight{0.1, 0.1}, marginBottomLeft{0.1, 0.1};
+};
 
 // The game's screen, as its camera sees it.
 constexpr double kHalfHeight = 6.4;       // orthographic half-height
@@ -29,4 +35,4 @@ ZoneRect ZoneArea(const ZoneSource& z, double halfWidth);
 std::vector<ZoneSource> AutoZones(const Box& picture, size_t parts, const std::string& what,
                                   std::vector<std::string>& warnings);
 
-}  // namespace art
+}  // namespace engine::art

@@ -1,11 +1,10 @@
-#include "tools/art/zones.h"
+#include "engine/art/zones.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "tools/art/atlas.h"
 
-namespace art {
+namespace engine::art {
 
 namespace {
 constexpr double kGapToPicture = 0.1;  // between the picture and the nearest area
@@ -84,4 +83,4 @@ std::vector<ZoneSource> AutoZones(const Box& picture, size_t parts, const std::s
     return zones;
 }
 
-}  // namespace art
+}  // namespace engine::art

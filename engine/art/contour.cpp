@@ -1,10 +1,10 @@
-#include "tools/art/contour.h"
+#include "engine/art/contour.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <utility>
 
-namespace art {
+namespace engine::art {
 
 namespace {
 
@@ -223,4 +223,15 @@ std::vector<Loop> TraceOutline(const AlphaGrid& grid, double tolerance, double m
     return out;
 }
 
-}  // namespace art
+std::vector<Loop> ColliderFromAlpha(const AlphaGrid& grid, double tolerancePx) {
+    std::vector<Loop> out;
+    for (auto& l : TraceOutline(grid, tolerancePx)) {
+        Loop w;
+        for (auto& p : l)
+            w.push_back({(p.x - grid.width / 2.0) / kPixelsPerUnit, (grid.height / 2.0 - p.y) / kPixelsPerUnit});
+        out.push_back(std::move(w));
+    }
+    return out;
+}
+
+}  // namespace engine::art
