@@ -209,9 +209,17 @@ engine::Routine Autoplay::PlayPacksScene() {
     if (_packVisits <= 2) co_await PlaySettings();
     if (engine::Scenes::LoadCount() != load || !scrollRef) co_return;
     // Bring the pack to play to the middle with the arrows, then tap it.
-    const auto& packs = GameController::Data().PackDatas();
+    // The packs the carousel shows (the parents' pictures only while one is ready), starting
+    // with the pack chosen on the command line.
+    std::vector<std::string> packs;
+    for (const auto& p : GameController::Data().PackDatas())
+        if (!p.Items().empty()) packs.push_back(p.nameID);
     if (packs.empty()) co_return;
-    const std::string want = packs[static_cast<size_t>(_packIndex) % packs.size()].nameID;
+    if (_packVisits == 1)
+        if (const auto& key = GameController::PlayerData().CurrPackKey())
+            if (auto it = std::find(packs.begin(), packs.end(), *key); it != packs.end())
+                _packIndex = static_cast<int>(it - packs.begin());
+    const std::string want = packs[static_cast<size_t>(_packIndex) % packs.size()];
     for (int step = 0; step < 12 && engine::Scenes::LoadCount() == load; ++step) {
         // A window opened while the strip was settling leaves it standing without its arrows
         // until a finger moves it: a small nudge, as a child would give.

@@ -41,6 +41,7 @@
 #include "engine/platform/one_copy.h"
 #include "engine/platform/services.h"
 #include "engine/render/prepared_pictures.h"
+#include "my_pictures/library.h"
 #include "engine/render/render_module.h"
 #include "engine/render/screen.h"
 #include "engine/render/screenshots.h"
@@ -172,6 +173,11 @@ int main(int argc, char** argv) {
     engine::Log::Info("constructor starting, data folder ", dataDir.string());
     if (opt.stats) engine::FrameStats::LogPresents((dataDir / "presents.log").string());
 
+    if (!opt.addPictures.empty()) {
+        int rc = MyPictures::AddPictures(dataDir, opt.addPictures, stdout);
+        engine::Log::CloseFile();
+        return rc;
+    }
     if (opt.seed) engine::Random::Seed(*opt.seed);
     engine::Preferences::Open(dataDir / engine::Preferences::kFileName);
 
@@ -257,6 +263,7 @@ int main(int argc, char** argv) {
     // data folder, a later start reads them instead of decoding the pictures whole.
     if (engine::SdlBackend::IsSoftware()) engine::PreparedPictures::Open(dataDir / "prepared-pictures");
     engine::Services::DeviceInfo().SetScreenDpi(engine::Screen::Dpi());
+    MyPictures::Library::Open(dataDir);
     if (!opt.screenshots.empty()) engine::Screenshots::SetFolder(opt.screenshots);
 
     engine::TestClock simulated;
@@ -288,6 +295,7 @@ int main(int argc, char** argv) {
     if (opt.stats) std::printf("%s\n", engine::FrameStats::Summary().c_str());
     engine::Log::Info(engine::FrameStats::Summary());
     engine::Engine::Shutdown();
+    MyPictures::Library::Close();
     engine::PreparedPictures::Close();
     engine::Audio::Shutdown();
     engine::Services::Reset();

@@ -64,6 +64,8 @@ std::string Usage() {
            "                        terminal and in the log (default: warnings up on the terminal and\n"
            "                        everything in the log until the first scene, then errors up)\n"
            "  --play-time-limit-seconds N  tests: a play-time limit of N seconds for this run (not stored)\n"
+           "  --add-picture FILE.svg...  check the drawings and add them to the pack of my pictures\n"
+           "                        (in the data folder's my-pictures/), then stop; no window\n"
            "  --version             print the version and stop\n"
            "  --help, -h            print this and stop\n";
 }
@@ -94,6 +96,13 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             o.stats = true;
         } else if (a == "--no-external") {
             o.noExternal = true;
+        } else if (a == "--add-picture") {
+            size_t before = o.addPictures.size();
+            while (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) o.addPictures.push_back(args[++i]);
+            if (o.addPictures.size() == before) {
+                error = "--add-picture needs at least one file";
+                return std::nullopt;
+            }
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--version") {

@@ -35,6 +35,8 @@ struct Options {
     std::optional<int> playTimeLimitSeconds;
     bool stats = false;  // print the run's figures at exit
     bool help = false;
+    // --add-picture FILE.svg...: add the parents' own drawings and stop, with no window.
+    std::vector<std::string> addPictures;
     bool version = false;
 };
 

@@ -1,5 +1,7 @@
 #include "core/data.h"
 
+#include <algorithm>
+
 #include "core/prize_progress.h"
 #include "engine/core/log.h"
 #include "engine/data/fields.h"
@@ -38,6 +40,17 @@ std::vector<std::shared_ptr<engine::Sprite>> LoadAtlas(const std::string& path,
 }  // namespace
 
 std::vector<std::shared_ptr<engine::Sprite>> PackData::LoadItemsIco(std::shared_ptr<engine::SpriteAtlas>& asset) const {
+    if (!_iconSprites.empty()) {
+        asset.reset();
+        std::vector<std::shared_ptr<engine::Sprite>> icons;
+        for (const std::string& path : _iconSprites)
+            if (auto s = engine::ResourceStore::Load<engine::Sprite>(path)) icons.push_back(std::move(s));
+        // Named by their item keys exactly: shortest first, so that the first whose name begins
+        // with a key is that key's own.
+        std::stable_sort(icons.begin(), icons.end(),
+                         [](const auto& a, const auto& b) { return a->Name().size() < b->Name().size(); });
+        return icons;
+    }
     return LoadAtlas(std::string(iconsFolder) + "/" + _itemsIconsAtlas, asset);
 }
 
@@ -55,6 +68,23 @@ const PackData* Data::FindPack(const std::string& nameID) const {
     for (const PackData& p : _packDatas)
         if (p.nameID == nameID) return &p;
     return nullptr;
+}
+
+PackData* Data::FindPack(const std::string& nameID) {
+    for (PackData& p : _packDatas)
+        if (p.nameID == nameID) return &p;
+    return nullptr;
+}
+
+void Data::AddMyPicturesPack() {
+    if (FindPack(PackData::kMyPicturesKey)) return;
+    PackData p;
+    p.nameID = PackData::kMyPicturesKey;
+    // The item menu stands the pictures on the meadow of the animals' backdrop.
+    p._bgName = "animals";
+    p._groundLine = 0.2109f;
+    p._cardSprite = "Sprites/UI/pack_my_pictures";
+    _packDatas.push_back(std::move(p));
 }
 
 Car::CarsSaves& PlayerData::CarSaves() {

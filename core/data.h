@@ -20,6 +20,7 @@ struct ItemsData {
 
 class PackData {
 public:
+    static constexpr const char* kMyPicturesKey = "myPictures";
     static constexpr const char* iconsFolder = "Sprites/ItemsIcons";
     static constexpr const char* bgFolder = "Sprites/BgsItemsMenu";
 
@@ -35,6 +36,10 @@ public:
     // items must never pass over: rectangles [x, y, width, height] in the backdrop picture's
     // own units, its centre at 0 and y up, (x, y) the bottom-left corner.
     std::vector<engine::Rect> _props;
+    // Not authored: a pack whose items come at run time (the parents' own pictures) names its
+    // item icons one sprite each, and its card, which the pack-icon atlas does not hold.
+    std::vector<std::string> _iconSprites;
+    std::string _cardSprite;
 
     void Fields(engine::FieldVisitor& v);
     const std::string& PackId() const { return nameID; }
@@ -56,6 +61,10 @@ public:
     const std::shared_ptr<Car::CarsData>& CarData() const { return _carData; }
     std::vector<std::shared_ptr<engine::Sprite>> LoadPackIco(std::shared_ptr<engine::SpriteAtlas>& asset) const;
     const PackData* FindPack(const std::string& nameID) const;
+    PackData* FindPack(const std::string& nameID);
+    // Appends the pack of the parents' own pictures (empty until one is ready) when the
+    // catalogue has none of that key.
+    void AddMyPicturesPack();
 };
 
 class PlayerData {

@@ -19,6 +19,7 @@ void GameController::Ini() {
         engine::Log::Error("The content catalogue '", pathToData, "' is missing; no packs to show");
         instance->_data = std::make_shared<::Data::Data>();
     }
+    instance->_data->AddMyPicturesPack();
     // A parent may have asked for the gift progress to outlive the run.
     instance->_playerData.SetCountPrize(PrizeProgress::ReadCount());
     // Stored before anything is registered, so that the predicates find it.

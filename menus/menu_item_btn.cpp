@@ -4,6 +4,7 @@
 
 #include "ads/ads_controller.h"
 #include "audio/audio_controller.h"
+#include "my_pictures/library.h"
 #include "core/finished_items.h"
 #include "core/game_controller.h"
 #include "core/scene_switcher.h"
@@ -79,12 +80,24 @@ void PacksSceneController::Fields(engine::FieldVisitor& v) {
 void PacksSceneController::Start() {
     LoadCocoseSaves::ResaveAndroid();
     if (engine::Button* b = _settingBtn.Get()) b->onClick += engine::Handler<&PacksSceneController::OpenSetting>(this);
+    // The parents' own pictures: the folder is looked at now, and every 2 s while the menu shows.
+    MyPictures::Library::Poll(true);
     BuildView();
     WindowController::OnOpen += engine::Handler<&PacksSceneController::OnOpenWindow>(this);
     WindowController::OnClose += engine::Handler<&PacksSceneController::OnCloseWindow>(this);
     AdsController::ShowInterst();
     AdsController::ShowBanner();
     AudioController::SetMusicVolume(0.35f);
+}
+
+void PacksSceneController::Update() {
+    MyPictures::Library::Poll();
+    // The card of the parents' pictures comes when the first is ready and goes with the last:
+    // the menu is built again, standing where it stood.
+    const Data::PackData* mine = GameController::Data().FindPack(Data::PackData::kMyPicturesKey);
+    bool show = mine && !mine->Items().empty();
+    if (show != _shownMyPictures && WindowController::CanOpenWindow() && !engine::Scenes::LoadPending())
+        engine::Scenes::Load(SceneNames::PacksScene);
 }
 
 void PacksSceneController::BuildView() {
@@ -98,20 +111,27 @@ void PacksSceneController::BuildView() {
     auto icons = GameController::Data().LoadPackIco(_atlasItems);
     std::vector<engine::RectTransform*> elements;
     int current = -1;
+    _shownMyPictures = false;
     for (size_t i = 0; i < packs.size(); ++i) {
+        // A pack filled at run time (the parents' own pictures) shows only while it has items.
+        if (packs[i].nameID == Data::PackData::kMyPicturesKey) {
+            if (packs[i].Items().empty()) continue;
+            _shownMyPictures = true;
+        }
         MenuItemBtn* btn = engine::Instantiate<MenuItemBtn>(_menuItemBtnPref);
         if (!btn) {
             engine::Log::Error("The pack menu's button template is missing");
             return;
         }
         btn->GetSceneObject().SetName(btn->GetSceneObject().Name() + packs[i].nameID);
-        btn->Ini(packs[i].nameID, FindIcon(icons, packs[i].nameID),
-                 [this](const std::string& id) { ClickItemIco(id); });
+        std::shared_ptr<engine::Sprite> icon = FindIcon(icons, packs[i].nameID);
+        if (!icon && !packs[i]._cardSprite.empty()) icon = engine::ResourceStore::Load<engine::Sprite>(packs[i]._cardSprite);
+        btn->Ini(packs[i].nameID, icon, [this](const std::string& id) { ClickItemIco(id); });
         std::vector<std::string> itemKeys;
         for (const auto& item : packs[i].Items()) itemKeys.push_back(item.name);
         btn->ShowPackProgress(FinishedItems::CountFinished(packs[i].nameID, itemKeys), static_cast<int>(itemKeys.size()));
+        if (key && packs[i].nameID == *key) current = static_cast<int>(elements.size());
         elements.push_back(btn->GetSceneObject().GetRectTransform());
-        if (key && packs[i].nameID == *key) current = static_cast<int>(i);
     }
     for (auto& extra : _extraItemToScroll)
         if (engine::SceneObject* e = extra ? engine::Instantiate(*extra) : nullptr)
@@ -177,6 +197,11 @@ bool ItemsSceneController::BuildView() {
     if (!pack) {
         // Only a chosen pack opens this menu; without one the child goes back to choose.
         engine::Log::Error("The item menu opened without a chosen pack");
+        engine::Scenes::Load(SceneNames::PacksScene);
+        return false;
+    }
+    if (pack->Items().empty()) {
+        // The parents' pictures were all removed: nothing to choose here.
         engine::Scenes::Load(SceneNames::PacksScene);
         return false;
     }

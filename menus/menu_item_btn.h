@@ -52,6 +52,7 @@ public:
     const char* TypeName() const override { return "PacksSceneController"; }
     void Fields(engine::FieldVisitor& v) override;
     void Start() override;
+    void Update() override;
     void OnDestroy() override;
 
     void ClickItemIco(const std::string& packId);
@@ -61,6 +62,7 @@ public:
 
 private:
     void BuildView();
+    bool _shownMyPictures = false;
 };
 
 class ItemsSceneController : public engine::Component {

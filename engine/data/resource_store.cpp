@@ -168,6 +168,30 @@ void ResourceStore::Mount(std::string path, std::string kind, std::string conten
     s.entries.push_back(std::move(e));
 }
 
+namespace {
+void UnmountWhere(const std::function<bool(const std::string&)>& match) {
+    StoreState& s = S();
+    std::erase_if(s.entries, [&](const ResourceEntry& e) { return e.memory && match(e.path); });
+    for (auto it = s.cache.begin(); it != s.cache.end();) {
+        if (match(it->first.path)) {
+            s.pathOf.erase(it->second.get());
+            s.idleSweeps.erase(it->first);
+            it = s.cache.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+}  // namespace
+
+void ResourceStore::Unmount(std::string_view path) {
+    UnmountWhere([path](const std::string& p) { return p == path; });
+}
+
+void ResourceStore::UnmountFolder(std::string_view folder) {
+    UnmountWhere([folder](const std::string& p) { return UnderFolder(p, folder); });
+}
+
 void ResourceStore::Reset() {
     StoreState& s = S();
     s.entries.clear();

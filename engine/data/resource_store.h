@@ -35,6 +35,10 @@ public:
     static const std::filesystem::path& Root();
     // An in-memory resource (tests, generated fixtures); replaces one with the same path/kind.
     static void Mount(std::string path, std::string kind, std::string content);
+    // Forgets a mounted in-memory resource (every kind at the path), or every one under a
+    // folder, and whatever the store cached of it; those still held elsewhere stay alive there.
+    static void Unmount(std::string_view path);
+    static void UnmountFolder(std::string_view folder);
     // Forgets entries and cached resources; loaders stay registered.
     static void Reset();
 

@@ -90,7 +90,11 @@ TEST_F(Menus, EachMenuCentresTheChildsLastChoice) {
 
 TEST_F(Menus, EveryPackAndItemButtonShowsItsPicture) {
     Start("PacksScene");
-    const auto& packs = GameController::Data().PackDatas();
+    // Every pack with items: the parents' own pictures have none here, and no card.
+    std::vector<Data::PackData> packs;
+    for (const auto& p : GameController::Data().PackDatas())
+        if (!p.Items().empty()) packs.push_back(p);
+    ASSERT_EQ(packs.size() + 1, GameController::Data().PackDatas().size());
     auto pictures = [&] {
         std::vector<std::string> seen;
         for (engine::RectTransform* e : FindFirst<UnlimitedScroll>()->Childs())

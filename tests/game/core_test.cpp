@@ -60,8 +60,11 @@ protected:
 
 TEST_F(Core, CatalogueLoadsAndThePlayStateStartsEmpty) {
     auto& data = GameController::Data();
-    ASSERT_EQ(data.PackDatas().size(), 2u);
+    // The authored packs, then the parents' own pictures, empty until one is ready.
+    ASSERT_EQ(data.PackDatas().size(), 3u);
     EXPECT_EQ(data.PackDatas()[0].NmeIco(), "ships");
+    EXPECT_EQ(data.PackDatas()[2].nameID, "myPictures");
+    EXPECT_TRUE(data.PackDatas()[2].Items().empty());
     EXPECT_EQ(data.PackDatas()[0].Items()[1].name, "1");
     auto& p = GameController::PlayerData();
     EXPECT_EQ(p.CountPrize(), 0);
@@ -98,7 +101,9 @@ TEST_F(Core, BannerPredicateFollowsTheForbiddenItem) {
 TEST_F(Core, AMissingCatalogueIsLoggedAndLeavesNoPacks) {
     ResourceStore::Reset();
     LogCapture log;
-    EXPECT_TRUE(GameController::Data().PackDatas().empty());
+    // Only the parents' pictures, which come at run time.
+    ASSERT_EQ(GameController::Data().PackDatas().size(), 1u);
+    EXPECT_TRUE(GameController::Data().PackDatas()[0].Items().empty());
     EXPECT_TRUE(log.Contains("catalogue"));
 }
 
