@@ -501,6 +501,11 @@ TEST_P(Content, TheMenusShowTheirCardsWholeAndCentredOffTheArrowsAndTheProps) {
         player.SetCurrPackKey(pack.nameID);
         player.SetCurrItemKey(std::string{});
         game.Load("ItemsScene", 3.0f);
+        if (pack.Items().empty()) {
+            // The parents' own pictures, none ready: back to the packs.
+            EXPECT_EQ(engine::Scenes::ActiveName(), "PacksScene");
+            continue;
+        }
         ASSERT_EQ(engine::Scenes::ActiveName(), "ItemsScene");
         ExpectCarouselComposed(true, PropsOnScreen());
         FindFirst<UnlimitedScroll>()->MoveToPrev();
