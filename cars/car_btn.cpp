@@ -1,6 +1,7 @@
 #include "cars/car_btn.h"
 
 #include "cars/car.h"
+#include "cars/car_scene_controller.h"
 #include "engine/core/scene_object.h"
 #include "engine/data/fields.h"
 #include "engine/ui/graphic.h"
@@ -56,6 +57,7 @@ void CarBtn::SetInteractable(bool val) {
 }
 
 void CarBtn::Click() {
+    if (PageController* p = _pages.Get(); p && p->StateMove() == PageController::State::move) return;
     MoveToPage.Raise(_carNumber);
     OnClick.Raise(this);
 }

@@ -14,6 +14,8 @@ class Car;
 
 namespace CarScene {
 
+class PageController;
+
 class CarBtn : public engine::Component {
 public:
     engine::Ref<engine::RectTransform> _rect;
@@ -22,6 +24,8 @@ public:
     int _carNumber = 0;
     bool _interactable = true;
     engine::Ref<Car::Car> _car;
+    // The garage's pages: while an arrow turns them, a tap on the car is let go.
+    engine::Ref<PageController> _pages;
 
     // Any car button tapped: first MoveToPage with its number, then OnClick with the button.
     static inline engine::Event<CarBtn*> OnClick;
@@ -40,6 +44,8 @@ public:
     Car::Car* GetCar() const { return _car.Get(); }
     engine::RectTransform* Rect() const { return _rect.Get(); }
     int CarNumber() const { return _carNumber; }
+    // A tap: raises MoveToPage, then OnClick; nothing while an arrow turns the page, since
+    // the jump to the car's page would fight the turn.
     void Click();
 };
 

@@ -301,6 +301,7 @@ void CarSceneController::Done(const std::vector<Car::Car*>& cars) {
         r->SetAnchorMin({0, 0.5f});
         r->SetAnchorMax({0, 0.5f});
         btn->Ini(car, i);
+        btn->_pages = _pageController;
         r->SetLocalScale({0.5f, 0.5f, 1});
         r->SetLocalPosition({0, 0, car->GetTransform().LocalPosition().z});
         PlaceCar(*r, i);

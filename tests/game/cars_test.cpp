@@ -604,6 +604,35 @@ TEST_F(Garage, ACarTappedOnAHalfScrolledPageBringsItsPageIntoViewAtOnce) {
     EXPECT_EQ(e2e::FindFirst<CarScene::MoveCarAnim>()->CurrentCar(), g->_cars[5].Get());
 }
 
+TEST_F(Garage, ACarTappedWhileAnArrowTurnsThePageIsLetGoButDuringASnapItJumps) {
+    auto* g = Open(9);
+    runner.RunFor(2.1f);
+    auto* pages = e2e::FindFirst<CarScene::PageController>();
+    auto* scroll = e2e::FindFirst<ScrollCars>();
+    auto* anim = e2e::FindFirst<CarScene::MoveCarAnim>();
+    ASSERT_TRUE(TapPath("Canvas/Right"));
+    runner.Frames(3);
+    ASSERT_EQ(pages->StateMove(), CarScene::PageController::State::move);
+    g->_cars[1]->Click();  // still half in view on the page going out
+    EXPECT_EQ(anim->CurrentCar(), nullptr);
+    EXPECT_EQ(ScrollCars::curr, 0);
+    runner.RunFor(pages->sec + 0.5f);
+    EXPECT_EQ(pages->curr, 1);
+    EXPECT_NEAR(scroll->NormalizePos(), 0.5f, 0.01f);
+    EXPECT_EQ(anim->CurrentCar(), nullptr);
+
+    // A snap after a swipe still gives way to the tap, which jumps to the car's page.
+    scroll->_scroll->SetHorizontalNormalizedPosition(0.8f);
+    scroll->MoveToNearPos();
+    runner.Frames(2);
+    ASSERT_EQ(scroll->State(), ScrollCars::state::moveToPos);
+    g->_cars[5]->Click();
+    EXPECT_EQ(ScrollCars::curr, 1);
+    EXPECT_EQ(scroll->State(), ScrollCars::state::stop);
+    EXPECT_NEAR(scroll->NormalizePos(), 0.5f, 0.001f);
+    EXPECT_EQ(anim->CurrentCar(), g->_cars[5].Get());
+}
+
 TEST_F(Garage, ATappedCarComesForwardAndATapOnTheTintSendsItBack) {
     auto& launcher = engine::Services::Emplace<engine::FakeAppLauncher>();
     launcher.installedApps = {"by.tarvelo.Tamsolin"};
