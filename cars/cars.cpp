@@ -1,6 +1,7 @@
 #include "cars/cars.h"
 
 #include "cars/car.h"
+#include "cars/clear_of_band.h"
 #include "cars/car_btn.h"
 #include "cars/car_scene_controller.h"
 #include "cars/end_animation_listerner.h"
@@ -25,6 +26,7 @@ void RegisterCarsComponents() {
     ComponentRegistry::Register<MoveUnlimBg>("MoveUnlimBg");
     ComponentRegistry::Register<CarScene::PlayOtherGameBtn>("PlayOtherGameBtn");
     ComponentRegistry::Register<GoodbyeWnd>("GoodbyeWnd");
+    ComponentRegistry::Register<ClearOfBand>("ClearOfBand");
     engine::AnimationEventHandlers::Register<EndAnimationListerner>("stateAnimation",
                                                                     &EndAnimationListerner::stateAnimation);
 }

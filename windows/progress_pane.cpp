@@ -1,6 +1,7 @@
 #include "windows/progress_pane.h"
 
 #include "engine/core/scene_object.h"
+#include "engine/core/scenes.h"
 #include "engine/data/fields.h"
 
 void ProgressPane::Fields(engine::FieldVisitor& v) { engine::Field(v, "_mask", _mask); }
@@ -17,7 +18,13 @@ void ProgressPane::Percent(float percent) {
         mask->SetSizeWithCurrentAnchors(engine::RectTransform::Axis::Vertical, _height * percent);
 }
 
-void ProgressPane::Show(bool val) { GetSceneObject().SetActive(val); }
+// The pane covers the scene while it shows.
+void ProgressPane::SetShown(bool val) {
+    GetSceneObject().SetActive(val);
+    engine::Scenes::SetCovered(val);
+}
+
+void ProgressPane::Show(bool val) { SetShown(val); }
 
 void ProgressPane::Show(bool val, float delaySec) {
     _delayClose.Cancel();
@@ -26,5 +33,5 @@ void ProgressPane::Show(bool val, float delaySec) {
 
 engine::Routine ProgressPane::DelayedShow(bool val, float delaySec) {
     co_await engine::Seconds{delaySec};
-    GetSceneObject().SetActive(val);
+    SetShown(val);
 }

@@ -21,4 +21,5 @@ public:
 
 private:
     engine::Routine DelayedShow(bool val, float delaySec);
+    void SetShown(bool val);
 };

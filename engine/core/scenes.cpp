@@ -18,6 +18,7 @@ struct SceneState {
     bool hasPending = false;
     bool unloading = false;
     uint64_t loads = 0;
+    uint64_t coveredLoad = 0;  // the load a cover stands over; 0 for none
 };
 SceneState& S() {
     static SceneState s;
@@ -73,6 +74,10 @@ const std::string& Scenes::ActiveName() { return S().active; }
 bool Scenes::LoadPending() { return S().hasPending; }
 uint64_t Scenes::LoadCount() { return S().loads; }
 
+void Scenes::SetCovered(bool covered) { S().coveredLoad = covered ? S().loads : 0; }
+
+bool Scenes::Covered() { return S().coveredLoad != 0 && S().coveredLoad == S().loads; }
+
 bool Scenes::CompletePendingLoad() {
     SceneState& s = S();
     if (!s.hasPending) return false;
@@ -105,6 +110,7 @@ void Scenes::Reset() {
     s.pending.clear();
     s.hasPending = false;
     s.loads = 0;
+    s.coveredLoad = 0;
 }
 
 void StartupHooks::Register(StartupPhase phase, std::string name, std::function<void()> hook) {

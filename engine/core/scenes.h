@@ -24,6 +24,10 @@ public:
     static const std::string& ActiveName();
     static bool LoadPending();
     static uint64_t LoadCount();
+    // A loading cover stands over the scene that loaded last: its settled look is not on
+    // screen yet. A new load lifts it by itself.
+    static void SetCovered(bool covered);
+    static bool Covered();
 
     // Frame loop: completes a pending load; true when one happened.
     static bool CompletePendingLoad();

@@ -62,7 +62,11 @@ void Screenshots::EndOfFrame(RenderDevice* device) {
         s.requests.clear();
         return;
     }
-    if (Scenes::LoadCount() > s.settledLoad && Time::TimeSinceSceneLoad() >= 1.0f) {
+    // A scene under its loading cover has not settled yet; a cover that never goes still
+    // gets its picture after a while.
+    constexpr float kSettle = 1.0f, kLongestCover = 10.0f;
+    const float onScreen = Time::TimeSinceSceneLoad();
+    if (Scenes::LoadCount() > s.settledLoad && onScreen >= kSettle && (!Scenes::Covered() || onScreen >= kLongestCover)) {
         s.settledLoad = Scenes::LoadCount();
         Write(device, {});
     }

@@ -1,6 +1,6 @@
 #pragma once
 // Screen read-back and the --screenshots folder: one PNG when a scene has settled after
-// loading (a second of game time on screen) and one per request, named
+// loading (a second of game time on screen, and its loading cover gone) and one per request, named
 // <frame, six digits>-<scene name>.png (a request adds its tag).
 
 #include <filesystem>

@@ -13,6 +13,7 @@
 #include "cars/car.h"
 #include "cars/car_btn.h"
 #include "cars/car_scene_controller.h"
+#include "cars/clear_of_band.h"
 #include "cars/end_animation_listerner.h"
 #include "cars/move_car_anim.h"
 #include "cars/play_other_game_btn.h"
@@ -478,6 +479,18 @@ TEST_F(Garage, ButtonsAndCarsFitEveryWindowShapeAndTheRowsDoNotMeet) {
         runner.RunFor(2.1f);
         engine::Transform& canvas = engine::SceneObject::Find("Canvas")->GetTransform();
         for (const char* b : {"Close", "Right", "Play", "Camera"}) ExpectReachable(*canvas.Find(b), shape);
+        // The close button is clear of the bunting painted across the backdrop, and of the cars.
+        engine::Transform& close = *canvas.Find("Close");
+        auto* clear = close.GetSceneObject().GetComponent<ClearOfBand>();
+        ASSERT_TRUE(clear);
+        float band0 = 0, band1 = 0;
+        ASSERT_TRUE(clear->BandOnScreen(band0, band1));
+        const ScreenBox c = BoxOf(close);
+        EXPECT_TRUE(c.y0 >= band1 || c.y1 <= band0) << "close " << c.y0 << "-" << c.y1 << ", bunting " << band0 << "-" << band1;
+        for (size_t i : {0u, 2u}) {
+            const ScreenBox car = BoxOf(g->_cars[i]->GetTransform());
+            EXPECT_TRUE(c.x1 <= car.x0 + 0.5f || c.y0 >= car.y1 || c.y1 <= car.y0) << "close over car " << i;
+        }
         for (int i = 0; i < 4; ++i) {
             SCOPED_TRACE(i);
             ScreenBox car = BoxOf(g->_cars[static_cast<size_t>(i)]->GetTransform());

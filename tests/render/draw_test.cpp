@@ -14,6 +14,7 @@
 #include "engine/platform/services.h"
 #include "engine/platform/toast.h"
 #include "engine/render/render_device.h"
+#include "engine/core/scenes.h"
 #include "engine/render/screenshots.h"
 #include "engine/render/still_frames.h"
 #include "engine/render/texture.h"
@@ -245,6 +246,35 @@ TEST_F(Headless, ScreenshotsAreWrittenOnRequestAsRgbPngs) {
     EXPECT_EQ(p[0], 255);
     EXPECT_EQ(p[1], 255);
     EXPECT_EQ(p[2], 0);
+    Screenshots::Reset();
+}
+
+TEST_F(Headless, TheSettledScreenshotWaitsForTheLoadingCover) {
+    Scenes::Register("Covered", [] { Scenes::SetCovered(true); });
+    Scenes::Register("Plain", [] {});
+    auto dir = runner.DataDir() / "shots";
+    Screenshots::SetFolder(dir);
+    auto settled = [] {
+        std::vector<std::string> names;
+        for (const auto& f : Screenshots::Written()) names.push_back(f.filename().string().substr(7));
+        return names;
+    };
+    runner.Start("Covered");
+    runner.RunFor(3);
+    EXPECT_TRUE(settled().empty()) << "the cover is still up";
+    Scenes::SetCovered(false);
+    runner.Frame();
+    EXPECT_EQ(settled(), std::vector<std::string>{"Covered.png"});
+    // A cover is the scene's own: the next scene settles after its second, cover or not.
+    Scenes::Load("Covered");
+    runner.RunFor(1.1f);
+    Scenes::Load("Plain");
+    runner.RunFor(1.1f);
+    EXPECT_EQ(settled(), (std::vector<std::string>{"Covered.png", "Plain.png"}));
+    // A cover that never goes still gets its picture in the end.
+    Scenes::Load("Covered");
+    runner.RunFor(11);
+    EXPECT_EQ(settled().size(), 3u);
     Screenshots::Reset();
 }
 

@@ -21,6 +21,9 @@ CAR_W, CAR_H = 1200, 635  # a car template's rectangle at full size
 # floor's edge: shares of its height from the bottom, and canvas heights at the reference shape.
 SHELF_LINE, FLOOR_LINE = (0.95 + 6.4) / 12.8, (-2.2 + 6.4) / 12.8
 SHELF_Y, FLOOR_Y = 0.95 * 1.05 * 100, -2.2 * 1.05 * 100
+# The bunting across the top of the garage backdrop (make_prize.py): from its string at the edges
+# down to the tips of the lowest flags, as shares of the backdrop's height from its top.
+BUNTING_TOP, BUNTING_BOTTOM = round((6.4 - 5.05) / 12.8, 4), round((6.4 - 3.8) / 12.8, 4)
 # The gift's pictures are shown at two canvas units a pixel.
 G = 2
 
@@ -209,7 +212,11 @@ def car_scene():
             button("Right", "Sprites/UI/arrow_right", rect((1, 0.5), pos=(-110, 0), size=(170, 170))),
             # Clear of the bottom edge, where a small child rests a wrist.
             button("Play", "Sprites/UI/btn_play", rect((1, 0), pos=(-110, 200), size=(190, 190))),
-            button("Close", "Sprites/UI/btn_x", rect((0, 1), pos=(110, -110), size=(170, 170))),
+            # In the top corner, or just below the bunting where the backdrop brings it that low,
+            # and then beside the first car.
+            button("Close", "Sprites/UI/btn_x", rect((0, 1), pos=(95, -110), size=(170, 170)),
+                   extra=[{"type": "ClearOfBand", "_backdrop": "Background:SpriteRenderer", "_bandTop": BUNTING_TOP,
+                           "_bandBottom": BUNTING_BOTTOM, "_margin": 16}]),
             tint,
             obj("CarPosition", [], transform=rect(pos=(0, 90), size=(10, 10))),
             other,
