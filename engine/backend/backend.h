@@ -32,6 +32,9 @@ struct WindowOptions {
     bool fullscreen = false;
     bool headless = false;
     RendererChoice renderer = RendererChoice::Auto;
+    // The software renderer draws and shows only what changed since the last frame; off, every
+    // frame is drawn whole (the same pixels, at more cost).
+    bool partialRedraw = true;
 };
 
 class SdlBackend {

@@ -222,17 +222,15 @@ public:
     }
 
     void SetClip(std::optional<Rect> rect) override {
-        _clipped = rect.has_value();
-        if (!rect) {
-            _clip = {};
-            SDL_RenderSetClipRect(_r, nullptr);
-            return;
-        }
-        SDL_Rect c{static_cast<int>(std::floor(rect->x)), static_cast<int>(std::floor(rect->y)),
-                   static_cast<int>(std::ceil(rect->width)), static_cast<int>(std::ceil(rect->height))};
-        if (c.w <= 0 || c.h <= 0) c = {0, 0, 0, 0};
-        _clip = c;
-        SDL_RenderSetClipRect(_r, &c);
+        _gameClip = rect;
+        ApplyClip();
+    }
+
+    bool KeepsPixels() const override { return _clipOffscreen && _partial; }
+    void SetDamage(std::optional<PixelRect> rect) override {
+        FlushClear();  // a clear made under the last rectangle fills that one
+        _damage = rect;
+        ApplyClip();
     }
 
     std::optional<Bitmap> ReadPixels() override {
@@ -252,6 +250,26 @@ public:
     void Present() override {
         FlushClear();
         SDL_RenderPresent(_r);
+        AfterPresent();
+    }
+
+    // The window gets only these parts of its surface; the rest of it is what it showed.
+    void PresentRects(std::span<const PixelRect> rects) override {
+        FlushClear();
+        SDL_RenderFlush(_r);
+        if (_window && !rects.empty()) {
+            _sdlRects.clear();
+            for (const PixelRect& r : rects) _sdlRects.push_back({r.x, r.y, r.w, r.h});
+            SDL_UpdateWindowSurfaceRects(_window, _sdlRects.data(), static_cast<int>(_sdlRects.size()));
+        }
+        AfterPresent();
+    }
+
+    // Drawing only what changed can be turned off (a test compares both ways).
+    void SetPartial(bool on) { _partial = on; }
+    uint64_t AfreshDraws() const override { return _afresh; }
+
+    void AfterPresent() {
         // Room for three screens of copies: a background, a cover and the parts on them.
         size_t screen = static_cast<size_t>(std::max(0, Width())) * std::max(0, Height()) * 4;
         _copies.SetBudget(std::max(kMinCopyBudget, 3 * screen));
@@ -388,8 +406,38 @@ private:
     void FlushClear() {
         if (!_pendingClear) return;
         SDL_SetRenderDrawColor(_r, _pendingClear->r, _pendingClear->g, _pendingClear->b, 255);
-        SDL_RenderClear(_r);
+        if (_damage) {
+            // SDL's clear ignores the clip: only the damaged part is cleared.
+            const SDL_Rect d{_damage->x, _damage->y, _damage->w, _damage->h};
+            SDL_RenderSetClipRect(_r, nullptr);
+            SDL_SetRenderDrawBlendMode(_r, SDL_BLENDMODE_NONE);
+            SDL_RenderFillRect(_r, &d);
+            SDL_RenderSetClipRect(_r, _clipped ? &_clip : nullptr);
+        } else {
+            SDL_RenderClear(_r);
+        }
         _pendingClear.reset();
+    }
+    // The clip in force: the game's, cut to the damage rectangle while one is set.
+    void ApplyClip() {
+        std::optional<SDL_Rect> c;
+        if (_gameClip) {
+            const Rect& r = *_gameClip;
+            SDL_Rect g{static_cast<int>(std::floor(r.x)), static_cast<int>(std::floor(r.y)),
+                       static_cast<int>(std::ceil(r.width)), static_cast<int>(std::ceil(r.height))};
+            if (g.w <= 0 || g.h <= 0) g = {0, 0, 0, 0};
+            c = g;
+        }
+        if (_damage) {
+            const SDL_Rect d{_damage->x, _damage->y, _damage->w, _damage->h};
+            SDL_Rect cut{0, 0, 0, 0};
+            if (!c) cut = d;
+            else if (!SDL_IntersectRect(&*c, &d, &cut)) cut = {0, 0, 0, 0};
+            c = cut;
+        }
+        _clipped = c.has_value();
+        _clip = c.value_or(SDL_Rect{});
+        SDL_RenderSetClipRect(_r, c ? &_clip : nullptr);
     }
 
     struct Upright {
@@ -657,7 +705,9 @@ private:
             if (!showing) continue;
             const bool fx = place.fx, fy = place.fy;
             SDL_Color c = ToSdl(p[0].color);
-            if (DrawnCopies::Key key; CopyKey(place, reduced, key)) {
+            DrawnCopies::Key key;
+            const bool keyed = CopyKey(place, reduced, key);
+            if (keyed) {
                 // Where the part that shows lies in the copy.
                 const int ox = shown.x - dst.x - key.vx, oy = shown.y - dst.y - key.vy;
                 const DrawnCopies::Copy* copy = _copies.Find(texture, version, key);
@@ -696,6 +746,7 @@ private:
                 }
             }
             FlushClear();
+            if (keyed) ++_afresh;
             if (!tex) {
                 tex = Upload(texture);
                 if (!tex) return true;
@@ -1115,6 +1166,11 @@ private:
     SDL_Surface* _surface;
     bool _clipped = false;
     SDL_Rect _clip{};  // while _clipped
+    std::optional<Rect> _gameClip;
+    std::optional<PixelRect> _damage;
+    bool _partial = true;
+    uint64_t _afresh = 0;
+    std::vector<SDL_Rect> _sdlRects;
     std::optional<SDL_Color> _pendingClear;
     Uint32 _opaqueFormat;
     DrawnCopies _copies;
@@ -1141,6 +1197,7 @@ struct BackendState {
     SDL_Sensor* accel = nullptr;
     bool headless = false;
     bool software = false;
+    bool partialRedraw = true;
     bool fullscreen = false;
     bool started = false;
     bool hidden = false;      // minimised or hidden: nothing is drawn
@@ -1190,6 +1247,7 @@ void InstallDevice(SDL_Renderer* r, bool software) {
     SetCurrentDevice(nullptr);
     b.still.reset();
     b.device = std::make_unique<SdlDevice>(r, software, target, b.surface ? nullptr : b.window, b.surface);
+    b.device->SetPartial(b.partialRedraw);
     b.still = std::make_unique<StillFrames>(b.device.get());
     SetCurrentDevice(b.still.get());
 }
@@ -1374,6 +1432,7 @@ bool SdlBackend::Start(const WindowOptions& o) {
     if (b.started) return true;
     b.headless = o.headless;
     b.title = o.title;
+    b.partialRedraw = o.partialRedraw;
     if (o.headless) {
         if (SDL_Init(SDL_INIT_EVENTS) != 0) {
             Log::Error("SDL could not start: ", SDL_GetError());

@@ -51,6 +51,8 @@ struct StatsState {
     double rssAtWarmup = 0;
     double rssMax = 0;
     std::FILE* presents = nullptr;
+    uint64_t partial = 0;  // drawn frames shown only where they changed (after the warm-up)
+    double partialPixels = 0;
 };
 StatsState& S() {
     static StatsState s;
@@ -111,6 +113,13 @@ void FrameStats::FrameEnd(bool drawn) {
     if (s.counted % 600 == 0) s.rssMax = std::max(s.rssMax, ResidentMiB());
 }
 
+void FrameStats::MarkPartial(int64_t pixels) {
+    StatsState& s = S();
+    if (s.frames < s.warmup) return;
+    ++s.partial;
+    s.partialPixels += static_cast<double>(pixels);
+}
+
 void FrameStats::MarkFirstPresent() {
     StatsState& s = S();
     if (s.firstPresent >= 0) return;
@@ -130,16 +139,18 @@ std::string FrameStats::Summary() {
     double cpu = s.counted ? CpuMs() - s.cpuAtWarmup : 0;
     double wall = s.counted ? MonotonicMs() - s.wallAtWarmup : 0;
     double rss = ResidentMiB();
-    char buf[512];
+    char buf[640];
     std::snprintf(buf, sizeof buf,
                   "stats first_present_ms=%.1f first_present_clock_ms=%.1f frames=%llu counted=%llu drawn=%llu "
                   "cpu_ms_per_frame=%.3f cpu_ms_per_drawn=%.3f cpu_percent=%.2f longest_frame_ms=%.2f "
-                  "longest_at=%llu rss_warm_mib=%.1f rss_max_mib=%.1f rss_end_mib=%.1f peak_rss_mib=%.1f",
+                  "longest_at=%llu rss_warm_mib=%.1f rss_max_mib=%.1f rss_end_mib=%.1f peak_rss_mib=%.1f "
+                  "partial=%llu partial_mpix=%.2f",
                   s.firstPresent, s.firstPresentClock, static_cast<unsigned long long>(s.frames),
                   static_cast<unsigned long long>(s.counted), static_cast<unsigned long long>(s.drawn),
                   s.counted ? cpu / s.counted : 0.0, s.drawn ? cpu / s.drawn : 0.0,
                   wall > 0 ? 100.0 * cpu / wall : 0.0, s.longest, static_cast<unsigned long long>(s.longestFrame),
-                  s.rssAtWarmup, std::max(s.rssMax, rss), rss, PeakResidentMiB());
+                  s.rssAtWarmup, std::max(s.rssMax, rss), rss, PeakResidentMiB(),
+                  static_cast<unsigned long long>(s.partial), s.partial ? s.partialPixels / s.partial / 1e6 : 0.0);
     return buf;
 }
 

@@ -18,6 +18,8 @@ public:
     // because nothing changed or nobody sees the window).
     static void FrameEnd(bool drawn);
     static void MarkFirstPresent();
+    // The frame was drawn and shown only where it changed, over this many pixels.
+    static void MarkPartial(int64_t pixels);
     // Writes a line for every frame from now on, for the benchmark's pacing figures: the
     // frame's end and due time (its start plus a sixtieth of a second), ms on CLOCK_MONOTONIC,
     // and whether it presented in time ("drawn"), presented after its due time ("late") or

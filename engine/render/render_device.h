@@ -23,6 +23,14 @@ struct Vertex {
 
 enum class BlendMode { Alpha, Additive };
 
+// A rectangle of whole device pixels.
+struct PixelRect {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool Empty() const { return w <= 0 || h <= 0; }
+    int64_t Area() const { return Empty() ? 0 : static_cast<int64_t>(w) * h; }
+    bool operator==(const PixelRect&) const = default;
+};
+
 class RenderDevice {
 public:
     virtual ~RenderDevice() = default;
@@ -37,6 +45,18 @@ public:
     // The drawn picture so far, as RGBA rows top to bottom.
     virtual std::optional<Bitmap> ReadPixels() = 0;
     virtual void Present() = 0;
+    // A device whose screen keeps its pixels from one present to the next can draw and show
+    // only what changed: while a damage rectangle is set, all drawing (the clear included) is
+    // cut to it as well as to SetClip's rectangle, and PresentRects shows just those parts.
+    virtual bool KeepsPixels() const { return false; }
+    virtual void SetDamage(std::optional<PixelRect> rect) { (void)rect; }
+    virtual void PresentRects(std::span<const PixelRect> rects) {
+        (void)rects;
+        Present();
+    }
+    // Counts the drawings scaled afresh that a copy at their drawn size may draw next time,
+    // a pixel or two apart: the same drawing in the next frame then counts as changed.
+    virtual uint64_t AfreshDraws() const { return 0; }
     // Drops the device copy of a texture (the texture is going away or changed).
     virtual void Forget(const Texture* texture) = 0;
     // Makes the device copy of a texture ahead of its first draw, so a frame held back while

@@ -1,6 +1,7 @@
 #include "engine/render/soft_blit.h"
 
 #include <algorithm>
+#include <limits>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -156,13 +157,19 @@ void TurnedRows(const Source& src, const Setup& q, const Target& dst, const Pain
         const double py = y + 0.5;
         // Values at the centre of pixel 0 of this row; each pixel to the right adds the x step.
         const double s = q.s0 + q.sx * 0.5 + q.sy * py, t = q.t0 + q.tx * 0.5 + q.ty * py;
-        int lo = dst.clip.x, hi = dst.clip.x + dst.clip.w;
-        Within(s, q.sx, lo, hi);
-        Within(t, q.tx, lo, hi);
+        // The row's own span, then its part inside the clip: the texels are stepped from the
+        // span's first pixel whatever the clip, so a pixel samples the same texel however much
+        // of the picture is drawn (a frame drawn in part looks as the whole one).
+        int first = std::numeric_limits<int>::min(), last = std::numeric_limits<int>::max();
+        Within(s, q.sx, first, last);
+        Within(t, q.tx, first, last);
+        const int lo = std::max(first, dst.clip.x), hi = std::min(last, dst.clip.x + dst.clip.w);
         if (lo >= hi) continue;
-        const double u = q.u0 + q.ux * (lo + 0.5) + q.uy * py, v = q.v0 + q.vx * (lo + 0.5) + q.vy * py;
-        int32_t fu = static_cast<int32_t>(std::floor(u * kOne)), fv = static_cast<int32_t>(std::floor(v * kOne));
+        const double u = q.u0 + q.ux * (first + 0.5) + q.uy * py, v = q.v0 + q.vx * (first + 0.5) + q.vy * py;
         const auto du = static_cast<int32_t>(std::lround(q.ux * kOne)), dv = static_cast<int32_t>(std::lround(q.vx * kOne));
+        const int64_t skip = static_cast<int64_t>(lo) - first;
+        auto fu = static_cast<int32_t>(static_cast<int64_t>(std::floor(u * kOne)) + skip * du);
+        auto fv = static_cast<int32_t>(static_cast<int64_t>(std::floor(v * kOne)) + skip * dv);
         auto* d = reinterpret_cast<uint32_t*>(dst.pixels + static_cast<size_t>(y) * dst.pitch);
         uint32_t* out = texels.data();
         for (int k = lo; k < hi; ++k, fu += du, fv += dv) {

@@ -47,6 +47,8 @@ public:
     // The last frame changed but was held back: pictures it needs were still decoding.
     bool LastHeld() const { return _lastHeld; }
     uint64_t PresentedCount() const { return _presented; }
+    // Of those, the frames drawn and shown only where they changed.
+    uint64_t PartialCount() const { return _partialPresented; }
 
 private:
     enum class Op : uint8_t { Clear, Draw, Clip, NoClip };
@@ -72,6 +74,25 @@ private:
         bool operator==(const Frame& o) const;
     };
     void Replay();
+    void ReplayCommands();  // from _drawnUpTo on, marking the drawings the device drew afresh
+    // Draws the pending frame where it differs from the shown one (_damage) and shows those parts.
+    void DrawDamage();
+    // What differs between the shown frame and the pending one, as a few rectangles of the
+    // screen: every pixel outside them is drawn by the same commands in the same order in both.
+    // False when most of the screen changed (or the frames are too far apart to say cheaply).
+    bool Damage(std::vector<PixelRect>& out);
+    // Each drawing of a frame with the clip in force and the screen's pixels it may touch.
+    struct Item {
+        uint32_t command;
+        // Which of the command's vertices and indices it is (all of them, or one quad of a batch).
+        uint32_t firstVertex, vertexCount, firstIndex, indexCount;
+        uint64_t hash;
+        std::optional<Rect> clip;
+        PixelRect box;
+        bool afresh;  // the device scaled it without a copy (set as it is drawn)
+    };
+    void Items(const Frame& f, std::vector<Item>& out) const;
+    bool SameItem(const Frame& fa, const Item& a, const Frame& fb, const Item& b) const;
     // Starts decoding every picture of the pending frame not yet at hand; true when all are.
     // With `spread`, decoded pictures also go to the device and the copies their draws make
     // are made, a few each frame, and it is true only once all are there (and the frame that
@@ -82,6 +103,9 @@ private:
     RenderDevice* _target;
     Frame _pending, _shown;
     bool _shownValid = false;
+    int _shownWidth = 0, _shownHeight = 0;
+    std::vector<Item> _shownItems, _pendingItems;
+    std::vector<PixelRect> _damage;
     size_t _drawnUpTo = 0;  // commands of the pending frame already sent to the target
     bool _lastPresented = false;
     bool _lastHeld = false;
@@ -108,6 +132,7 @@ private:
     std::vector<const Texture*> _prepared;  // handed over while the frame was held
     uint64_t _scene = 1;  // Scenes::LoadCount() + 1 at the last present (0 means never drawn)
     uint64_t _presented = 0;
+    uint64_t _partialPresented = 0;
     std::vector<Vertex> _v;
     std::vector<int> _i;
 };
