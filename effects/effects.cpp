@@ -1,3 +1,4 @@
+#include "effects/sunset_sun.h"
 #include "effects/effects.h"
 
 #include "effects/balloons_controler.h"
@@ -21,6 +22,7 @@ void RegisterEffectsComponents() {
     using engine::ComponentRegistry;
     ComponentRegistry::Register<BalloonsControler>("BalloonsControler");
     ComponentRegistry::Register<Baloon>("Baloon");
+    ComponentRegistry::Register<Animation::SunsetSun>("SunsetSun");
     ComponentRegistry::Register<Animation::DefaultAnim>("DefaultAnim");
     ComponentRegistry::Register<Animation::BalloonAnim>("BalloonAnim");
     ComponentRegistry::Register<Animation::BoatAnim>("BoatAnim");

@@ -10,6 +10,8 @@
 #include "cars/car.h"
 #include "cars/goodbye_wnd.h"
 #include "core/play_time.h"
+#include "effects/sunset_sun.h"
+#include "engine/render/sprite_renderer.h"
 #include "core/stored_key.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -228,6 +230,33 @@ TEST_F(PlayTimeTest, TheDayRollsOverAtLocalMidnightAndTheWarningGoesWithIt) {
     runner.Frames(2);
     EXPECT_EQ(PlayTime::Evening(), 0);
     EXPECT_FALSE(engine::SceneObject::Find("EveningLight"));
+}
+
+// A scene's sun sinks through the last five minutes, from wherever the layout puts it, and
+// reddens; with more time granted it stands where it was.
+TEST_F(PlayTimeTest, TheSunSinksInTheLastFiveMinutes) {
+    PlayTime::SetTestLimitSeconds(400);
+    Start("PacksScene");
+    engine::SceneObject* obj = engine::SceneObject::Create("Sun");
+    obj->GetTransform().SetLocalPosition({5, 3, 0});
+    auto* sprite = obj->AddComponent<engine::SpriteRenderer>();
+    auto* sun = obj->AddComponent<Animation::SunsetSun>();
+    sun->_drop = 2;
+    runner.RunFor(50);
+    EXPECT_FLOAT_EQ(obj->GetTransform().LocalPosition().y, 3);
+    EXPECT_EQ(sprite->color, engine::Color::White());
+    runner.RunFor(200);  // 150 s into the last 300
+    EXPECT_NEAR(obj->GetTransform().LocalPosition().y, 2, 0.05);
+    EXPECT_LT(sprite->color.b, 0.9f);
+    // The window changes shape and the layout moves the sun: it sinks on from there.
+    obj->GetTransform().SetLocalPosition({4, 5, 0});
+    runner.RunFor(75);
+    EXPECT_NEAR(obj->GetTransform().LocalPosition().y, 5 - 1.5, 0.05);
+    EXPECT_FLOAT_EQ(obj->GetTransform().LocalPosition().x, 4);
+    PlayTime::Grant();
+    runner.Frames(2);
+    EXPECT_NEAR(obj->GetTransform().LocalPosition().y, 5, 0.05);
+    EXPECT_EQ(sprite->color, engine::Color::White());
 }
 
 TEST_F(PlayTimeTest, ThePictureUnderWayIsFinishedBeforeTheGoodbye) {
