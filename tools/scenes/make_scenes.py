@@ -698,6 +698,61 @@ def catalogue():
     write("Data", doc)
 
 
+# --- the goodbye ---------------------------------------------------------------------------------
+# When the day's play time is up: a full-screen window of its own (an overlay canvas over every
+# scene and its windows) with a sunset over the meadow, a little garage whose bay a car of the
+# child's garage drives into to sleep, and the grown-up button to the gate. The sky takes every
+# tap. GoodbyeWnd moves the sun, the dusk, the stars and the car.
+
+def goodbye_window():
+    def art(name, sprite, transform, color=None, raycast=False):
+        return obj(name, [image(sprite, color, raycast=raycast)], transform=transform)
+
+    def choice_button(name, term, y):
+        return obj(name, [image("Sprites/UI/button", kind=1), {"type": "Button"}, click_sound()], [
+            obj("Label", text(size=58, color=WHITE, bold=True, term=term), transform=rect((0, 0), (1, 1), size=(-40, -10))),
+        ], rect(pos=(0, y), size=(860, 150)))
+
+    garage = obj("Garage", [], [
+        art("Back", "Sprites/Goodbye/garage_back", stretch()),
+        # The car's template is drawn 1200 x 635; in the bay it stands at a little over a quarter.
+        obj("Bay", [], transform=dict(rect(pos=(0, -62), size=(1200, 635)), scale=[0.28, 0.28, 1])),
+        art("Front", "Sprites/Goodbye/garage_front", stretch()),
+        art("Sleep", "Sprites/Goodbye/sleep", rect(pos=(150, 95), size=(140, 140))),
+    ], rect((0.68, 0), pivot=(0.5, 0), pos=(0, 70), size=(600, 490)))
+    choice = obj("Choice", [image("Sprites/UI/tint", TINT)], [
+        obj("Panel", [image("Sprites/UI/panel", kind=1), {"type": "FitInParent", "margin": 60}], [
+            choice_button("More", "playTimeMore", 95),
+            choice_button("End", "playTimeEnd", -125),
+            close_x((1100, 600)),
+        ], rect(size=(1100, 600))),
+    ], stretch())
+    root = obj("GoodbyeWnd", [
+        # The whole reference fits any window (turned on its side in a tall one), so the garage
+        # and the grown-up button are never cut.
+        {"type": "CanvasScaler", "uiScaleMode": 1, "referenceResolution": [1920, 1280], "matchWidthOrHeight": 1,
+         "screenMatchMode": 1, "turnForPortrait": True},
+        # Over every scene and window; under the consent window, which comes first.
+        {"type": "Canvas", "renderMode": 0, "sortingOrder": 800},
+        {"type": "GoodbyeWnd", "_sun": "Sun", "_stars": "Stars:Image", "_dusk": "Dusk:Image", "_carBay": "Garage/Bay",
+         "_sleep": "Garage/Sleep", "_grownUpBtn": "GrownUp:Button", "_choice": "Choice",
+         "_moreBtn": "Choice/Panel/More:Button", "_endBtn": "Choice/Panel/End:Button",
+         "_choiceClose": "Choice/Panel/Close:Button", "_calculatePref": "Prefabs/UI/CalcualteWnd",
+         "_lullaby": "Sounds/Music/lullaby"},
+    ], [
+        art("Sky", "Sprites/Goodbye/sky", stretch(), raycast=True),
+        art("Stars", "Sprites/Goodbye/stars", rect((0.5, 1), pivot=(0.5, 1), size=(3600, 620)), color=[1, 1, 1, 0]),
+        art("Sun", "Sprites/Goodbye/sun", rect((0.34, 0), pos=(0, 800), size=(400, 400))),
+        # Wider than any window; its lower edge a little under the window's.
+        art("Meadow", "Sprites/Goodbye/meadow", rect((0.5, 0), pivot=(0.5, 0), pos=(0, -10), size=(3630, 480))),
+        garage,
+        obj("Dusk", [image(None, [0.14, 0.09, 0.36, 0], raycast=False)], transform=stretch()),
+        button("GrownUp", "Sprites/UI/btn_settings", rect((1, 1), pos=(-110, -110), size=(170, 170))),
+        choice,
+    ], {"type": "RectTransform"})
+    write("Prefabs/UI/GoodbyeWnd", template(root))
+
+
 def main():
     catalogue()
     settings_window()
@@ -708,6 +763,7 @@ def main():
     house_interstitial()
     consent_window()
     tracking_view()
+    goodbye_window()
     # Pack cards are drawn 320 pixels wide and shown larger, big enough for a small finger.
     menu_button_template("Prefabs/UI/PackBtn", (440, 440), 1.35)
     menu_button_template("Prefabs/UI/ItemBtn", (384, 384), stand=True)

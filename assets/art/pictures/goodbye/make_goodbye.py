@@ -54,16 +54,16 @@ for _ in range(70):
     size = random.choice([0.03, 0.04, 0.05, 0.07])
     stars.append({"circle": [r(x), r(y), size], "fill": "#FFF8D8", "stroke": False,
                   "opacity": round(random.uniform(0.5, 1.0), 2)})
-for x, y in [(-12.4, 2.1), (-5.2, 1.4), (1.1, 2.5), (9.7, 1.6), (14.8, 2.4), (-1.8, 0.4), (6.5, 0.2)]:
+for x, y in [(-12.4, 2.1), (-5.2, 1.4), (4.6, 2.5), (9.7, 1.6), (14.8, 2.4), (-1.8, 0.4), (6.5, 0.2)]:
     pts = []
     for k in range(10):
         a = math.pi / 2 + k * math.pi / 5
         rad = 0.16 if k % 2 == 0 else 0.065
         pts.append([r(x + rad * math.cos(a)), r(y + rad * math.sin(a))])
     stars.append({"polygon": pts, "fill": "#FFF3B0", "stroke": False})
-stars.append({"path": "M 5.6 2.55 C 4.55 2.35 4.2 1.0 5.1 0.35 C 4.0 0.4 3.5 1.55 4.05 2.25 "
-                      "C 4.45 2.75 5.15 2.8 5.6 2.55 Z",
-              "fill": {"linear": [4, 2.6, 5, 0.4], "stops": [[0, "#FFF6C8"], [1, "#F2D77A"]]},
+stars.append({"path": "M 3.1 2.55 C 2.05 2.35 1.7 1.0 2.6 0.35 C 1.5 0.4 1.0 1.55 1.55 2.25 "
+                      "C 1.95 2.75 2.65 2.8 3.1 2.55 Z",
+              "fill": {"linear": [1.5, 2.6, 2.5, 0.4], "stops": [[0, "#FFF6C8"], [1, "#F2D77A"]]},
               "stroke": {"color": "#C9A94E", "width": 0.04}})
 write("stars", {
     "comment": "Stars and a crescent moon over the goodbye's meadow, wide enough for any window. Written by make_goodbye.py.",
