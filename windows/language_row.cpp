@@ -4,15 +4,19 @@
 #include <vector>
 
 #include "core/language_choice.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
 #include "engine/data/fields.h"
+#include "engine/ui/text.h"
 
 namespace {
 std::vector<LanguageBadge*>& Standing() {
     static std::vector<LanguageBadge*> all;
     return all;
 }
-const engine::Color kLit{1.0f, 0.82f, 0.3f, 1};
-const engine::Color kUnlit{1, 1, 1, 1};
+// The chosen badge in its full colour, the others dimmed.
+const engine::Color kLit{1, 1, 1, 1};
+const engine::Color kUnlit{0.62f, 0.64f, 0.7f, 1};
 }  // namespace
 
 void LanguageBadge::Fields(engine::FieldVisitor& v) {
@@ -39,7 +43,11 @@ void LanguageBadge::Click() {
 bool LanguageBadge::Lit() const { return LanguageChoice::Current() == code; }
 
 void LanguageBadge::Show() {
-    if (engine::Image* img = _image.Get()) img->color = Lit() ? kLit : kUnlit;
+    const bool lit = Lit();
+    if (engine::Image* img = _image.Get()) img->color = lit ? kLit : kUnlit;
+    // And its name in bold.
+    for (engine::Transform* child : GetTransform().Children())
+        if (auto* t = child->GetSceneObject().GetComponent<engine::Text>()) t->fontStyle = lit ? engine::FontStyle::Bold : engine::FontStyle::Normal;
 }
 
 void LanguageBadge::ShowAll() {

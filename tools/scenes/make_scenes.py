@@ -245,7 +245,7 @@ LANGUAGES = [("en", "English"), ("ru", "Русский"), ("de", "Deutsch"), ("f
 
 def language_row():
     """Two lines of five badges under a heading; a name too long for one line takes two."""
-    per_line, badge_w, badge_h, heading = 5, 270, 116, 70
+    per_line, badge_w, badge_h, heading = 5, 270, 124, 70
     pitch = CORNER_ROW_W / per_line
     badges = []
     for i, (code, name) in enumerate(LANGUAGES):
@@ -253,15 +253,15 @@ def language_row():
         x = -CORNER_ROW_W / 2 + pitch * (col + 0.5)
         y = -heading - 10 - line * (badge_h + 18)
         path = "Panel/Rows/Language/" + (code or "system")
-        label = text(value=name or "", size=36, term=None if name else "languageSystem")
+        label = text(value=name or "", size=32, term=None if name else "languageSystem")
         badges.append(obj(code or "system", [image("Sprites/UI/button", kind=1), {"type": "Button"}, click_sound(),
                                              {"type": "LanguageBadge", "code": code, "_btn": path + ":Button",
                                               "_image": path + ":Image"}],
-                          [obj("Label", label, transform=rect((0, 0), (1, 1), size=(-36, -20)))],
+                          [obj("Label", label, transform=rect((0, 0), (1, 1), pos=(0, 2), size=(-40, -34)))],
                           rect((0.5, 1), pivot=(0.5, 1), pos=(x, y), size=(badge_w, badge_h))))
     title = obj("Heading", text(size=44, term="languageLabel", align=3),
                 transform=rect((0, 1), pivot=(0, 1), pos=(40, 0), size=(CORNER_ROW_W - 80, heading)))
-    return corner_row("Language", heading + 10 + 2 * badge_h + 18, [title] + badges)
+    return corner_row("Language", heading + 10 + 2 * badge_h + 18 + 20, [title] + badges)
 
 
 # The daily play-time limits a parent can choose, in minutes (0: none), each with its label's term.
