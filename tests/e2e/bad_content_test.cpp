@@ -144,10 +144,10 @@ TEST_F(BadContent, DamagedFilesGiveTheirLogLineAndTheGameRuns) {
          },
          "'file' is not a path inside the resource folder"},
         {"a background of 30000 x 30000 pixels",
-         [](BadContent& t) { Write(t.work / "res/Sprites/Menu/background.png", PngHeader(30000, 30000)); },
+         [](BadContent& t) { Write(t.work / "res/Sprites/Menu/sky.png", PngHeader(30000, 30000)); },
          "30000 x 30000 pixels is over the limit"},
         {"a background that is not a picture",
-         [](BadContent& t) { Write(t.work / "res/Sprites/Menu/background.png", std::string(5000, '\x7f')); },
+         [](BadContent& t) { Write(t.work / "res/Sprites/Menu/sky.png", std::string(5000, '\x7f')); },
          "not a PNG or JPEG picture"},
         {"an atlas rectangle outside its texture",
          [](BadContent& t) {

@@ -17,6 +17,7 @@
 #include "engine/ui/cover_screen.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_mask.h"
+#include "engine/ui/screen_anchor.h"
 #include "menus/unlimited_scroll.h"
 #include "puzzle/drag_parts.h"
 #include "puzzle/hit_area.h"
@@ -483,12 +484,43 @@ std::vector<engine::Rect> PropsOnScreen() {
     return out;
 }
 
-TEST_P(Content, TheMenusShowTheirCardsWholeAndCentredOffTheArrowsAndTheProps) {
+// Every decoration of the pack menu's backdrop lies wholly on the screen (the rows of hills run
+// across it), the sun and the balloons among them.
+void ExpectDecorationsOnScreen() {
+    engine::Camera* cam = engine::Camera::Main();
+    ASSERT_NE(cam, nullptr);
+    const float halfH = cam->orthographicSize, halfW = halfH * cam->Aspect();
+    const engine::Rect view{-halfW, -halfH, 2 * halfW, 2 * halfH};
+    int seen = 0;
+    for (const char* name : {"Sun", "Balloons"}) {
+        engine::SceneObject* o = engine::SceneObject::Find(name);
+        ASSERT_NE(o, nullptr) << name;
+        ASSERT_NE(o->GetComponent<engine::ScreenAnchor>(), nullptr) << name;
+    }
+    for (engine::SceneObject* o : engine::SceneObject::ActiveObjects()) {
+        auto* a = o->GetComponent<engine::ScreenAnchor>();
+        auto* sr = o->GetComponent<engine::SpriteRenderer>();
+        if (!a || !sr) continue;
+        const engine::Rect b = sr->WorldBounds();
+        SCOPED_TRACE(a->GetSceneObject().Name());
+        if (a->tileAcross) {
+            EXPECT_TRUE(b.xMin() <= view.xMin() && b.xMax() >= view.xMax()) << "a row short of the screen's edges";
+            EXPECT_NEAR(b.yMin(), view.yMin(), 0.01f) << "a row off the bottom";
+        } else {
+            EXPECT_TRUE(Inside(b, view, 0.01f)) << "off screen: " << b.xMin() << ".." << b.xMax() << ", " << b.yMin() << ".." << b.yMax();
+        }
+        ++seen;
+    }
+    EXPECT_GE(seen, 10);
+}
+
+TEST_P(Content, TheMenusShowTheirCardsWholeAndCentredAndTheirDecorationsOnScreen) {
     engine::LogCapture log;
     game.Start("PacksScene");
     game.runner.RunFor(3.0f);
     {
         SCOPED_TRACE("pack menu");
+        ExpectDecorationsOnScreen();
         ExpectCarouselComposed(true, {});
         // Moving, nothing shows under an arrow either.
         FindFirst<UnlimitedScroll>()->MoveToNext();

@@ -20,6 +20,9 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_mask.h"
+#include "engine/ui/screen_anchor.h"
+#include "engine/render/screen.h"
+#include "engine/render/sprite_renderer.h"
 #include "engine/ui/scroll_view.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/toggle.h"
@@ -579,6 +582,44 @@ TEST(CanvasScalerExpand, FitsTheReferenceAndTurnsForPortrait) {
     EXPECT_FLOAT_EQ(FitInParent::FitFactor({1280, 920}, {2276, 1280}, 60), 1);
     EXPECT_FLOAT_EQ(FitInParent::FitFactor({1280, 920}, {1280, 2276}, 60), 1160.0f / 1280);
     EXPECT_FLOAT_EQ(FitInParent::FitFactor({1280, 920}, {1920, 900}, 60), 780.0f / 920);
+}
+
+// Decorations kept at a corner or an edge: the offset and the size follow the screen's shorter
+// side; one that would stick out is moved in, one larger than the screen shrinks to fit.
+TEST_F(Widgets, AnAnchoredDecorationKeepsItsCornerInShorterSidesAndStaysOnScreen) {
+    camera->orthographicSize = 6.4f;
+    auto make = [](const char* name, int wPixels, Vector2 anchor, Vector2 offset) {
+        Bitmap b;
+        b.width = wPixels;
+        b.height = 100;
+        b.rgba.assign(static_cast<size_t>(wPixels) * 100 * 4, 255);
+        auto* o = SceneObject::Create(name);
+        o->AddComponent<SpriteRenderer>()->sprite = Sprite::FromImage(std::move(b), {0.5f, 0.5f}, 100);
+        auto* a = o->AddComponent<ScreenAnchor>();
+        a->anchor = anchor;
+        a->offset = offset;
+        return o;
+    };
+    SceneObject* corner = make("corner", 100, {0, 1}, {0.1f, -0.1f});  // 1 x 1 unit
+    SceneObject* out = make("out", 100, {1, 0.5f}, {0.2f, 0});         // pushed off the right edge
+    SceneObject* wide = make("wide", 3000, {0.5f, 0}, {0, 0.1f});       // 30 units wide
+    struct Case {
+        int w, h;
+        float halfW, shortSide;
+    };
+    for (const Case& c : {Case{1280, 720, 6.4f * 16 / 9, 12.8f}, Case{720, 1280, 3.6f, 7.2f}}) {
+        SCOPED_TRACE(c.w);
+        Screen::Set(c.w, c.h);
+        runner.Frame();
+        const float k = c.shortSide / 12.8f;
+        EXPECT_NEAR(corner->GetTransform().LocalPosition().x, -c.halfW + 0.1f * c.shortSide, 1e-3);
+        EXPECT_NEAR(corner->GetTransform().LocalPosition().y, 6.4f - 0.1f * c.shortSide, 1e-3);
+        EXPECT_NEAR(corner->GetTransform().LocalScale().x, k, 1e-4);
+        EXPECT_NEAR(out->GetComponent<SpriteRenderer>()->WorldBounds().xMax(), c.halfW, 1e-3);
+        const Rect w = wide->GetComponent<SpriteRenderer>()->WorldBounds();
+        EXPECT_NEAR(w.width, 2 * c.halfW, 1e-3);
+        EXPECT_NEAR(w.center().x, 0, 1e-3);
+    }
 }
 
 }  // namespace

@@ -460,7 +460,8 @@ REF_W, REF_H = 1280 * 16 / 9, 1280
 def screen_anchor(r, short=None, size=(REF_W, REF_H)):
     """What keeps a decoration or an element where it is at 16:9: the screen's corner, or else
     the edge, nearest its place there (a corner when it is within a quarter of the shorter side
-    of both its edges), and its offset from that point in shorter sides. `r` is the place at
+    of both its edges; something wider than half the screen is tied to the top or bottom edge),
+    and its offset from that point in shorter sides. `r` is the place at
     16:9 as (pivot x, pivot y, left, bottom, right, top), relative to the screen's centre."""
     cx, cy, x0, y0, x1, y1 = r
     w, h = size
@@ -468,6 +469,9 @@ def screen_anchor(r, short=None, size=(REF_W, REF_H)):
     dl, dr, db, dt = x0 + w / 2, w / 2 - x1, y0 + h / 2, h / 2 - y1
     nx, dx = (0, dl) if dl < dr else (1, dr)
     ny, dy = (0, db) if db < dt else (1, dt)
+    # Something wider than half the screen belongs to neither side of it.
+    if x1 - x0 > w / 2:
+        dx = float("inf")
     if dx < 0.25 * short and dy < 0.25 * short:
         anchor = (nx, ny)
     elif dx <= dy:
@@ -544,13 +548,55 @@ def visible_strip(bg=None, ground_line=None):
     return obj("VisibleStrip", [comp])
 
 
+# The pack menu's backdrop at 16:9 (the camera's view is 22.76 x 12.8 units there): where each
+# decoration stands, which the anchoring rule keeps at every other shape. Pictures are made by
+# assets/art/pictures/ui/make_pictures.py (menu_pieces); sizes are theirs at scale 1.
+VIEW_W, VIEW_H = 12.8 * 16 / 9, 12.8
+# Each tree's foot lies just below the lowest point of the row of hills in front of it.
+FAR_TREE_FOOT, MID_TREE_FOOT = -5.25, -5.95
+MENU_DECOR = [
+    # name, sprite, order, (x, y) of the pivot, (width, height), pivot share from the bottom, scale, mirrored
+    ("Sun", "sun", -990, (-5.6, 3.9), (3.5, 3.5), 0.5, 1, False),
+    ("Rainbow", "rainbow", -985, (0, -0.8), (22, 11.2), 0.5, 1, False),
+    ("Cloud0", "cloud", -980, (-10.0, 5.0), (3.0, 1.8), 0.5, 0.9, False),
+    ("Cloud1", "cloud", -980, (-2.7, 4.7), (3.0, 1.8), 0.5, 0.75, False),
+    ("Cloud2", "cloud", -980, (4.2, 5.0), (3.0, 1.8), 0.5, 1.0, True),
+    ("Cloud3", "cloud", -980, (9.8, 4.0), (3.0, 1.8), 0.5, 1.05, True),
+    ("Balloons", "balloons", -975, (6.85, 1.85), (1.9, 2.7), 0.5, 1, False),
+] + [(f"FarTree{i}", "tree_far", -955, (x, FAR_TREE_FOOT), (1.1, 1.45), 0, k, False)
+     for i, (x, k) in enumerate(((-10.6, 1.5), (-9.6, 1.2), (-6.9, 1.3), (6.2, 1.2), (9.9, 1.5), (10.8, 1.2)))] + \
+    [(f"MidTree{i}", "tree_mid", -945, (x, MID_TREE_FOOT), (1.1, 1.45), 0, k, False)
+     for i, (x, k) in enumerate(((-8.6, 1.3), (-3.6, 0.9), (4.4, 0.95), (9.4, 1.25)))]
+# The rows of hills along the bottom, back to front, and their heights.
+MENU_ROWS = [("HillsFar", "hills_far", -960, 3.4), ("HillsMid", "hills_mid", -950, 2.3), ("HillsNear", "hills_near", -940, 1.3)]
+
+
+def menu_backdrop():
+    out = [
+        # The sky covers the window at every shape; the rest is placed on it.
+        obj("Sky", [{"type": "SpriteRenderer", "sprite": "Sprites/Menu/sky", "sortingOrder": -1000},
+                    {"type": "CoverScreen", "anchorY": 0.3}], transform=at(scale=1.05)),
+    ]
+    for name, sprite, order, (x, y), (w, h), pivot_y, k, flip in MENU_DECOR:
+        box = (x, y, x - w * k / 2, y - h * k * pivot_y, x + w * k / 2, y + h * k * (1 - pivot_y))
+        sr = {"type": "SpriteRenderer", "sprite": "Sprites/Menu/" + sprite, "sortingOrder": order}
+        if flip:
+            sr["flipX"] = True
+        anchor = screen_anchor(box, short=VIEW_H, size=(VIEW_W, VIEW_H))
+        anchor["referenceShortSide"] = VIEW_H
+        out.append(obj(name, [sr, anchor], transform=at(x, y, scale=k)))
+    for name, sprite, order, h in MENU_ROWS:
+        out.append(obj(name, [{"type": "SpriteRenderer", "sprite": "Sprites/Menu/" + sprite, "sortingOrder": order,
+                               "drawMode": 2, "size": [27, h]},
+                              {"type": "ScreenAnchor", "anchor": [0.5, 0], "offset": [0, 0], "referenceShortSide": VIEW_H,
+                               "tileAcross": True}], transform=at(0, -VIEW_H / 2)))
+    return out
+
+
 def packs_scene():
     objects = [
         camera([0.55, 0.82, 0.98, 1]),
-        # The backdrops are 27 units wide; a little larger, they cover 19.5:9 screens too.
-        obj("Background", [{"type": "SpriteRenderer", "sprite": "Sprites/Menu/background", "sortingOrder": -1000},
-                            {"type": "CoverScreen", "anchorY": 0.3}],
-            transform=at(scale=1.05)),
+    ] + menu_backdrop() + [
         canvas("Canvas", [
             banner_area(),
             # Flowers along the bottom that drift with the carousel.

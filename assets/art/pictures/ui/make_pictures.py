@@ -1018,6 +1018,95 @@ def menu_background():
 
 
 
+# --- the pack menu in pieces -----------------------------------------------------------------------
+# The pack menu lays its backdrop out for every window shape: a sky that covers the screen, the
+# decorations (sun, rainbow, clouds, balloons, trees) each kept near its own corner or edge, and
+# rows of hills and flowers that repeat along the bottom. These are those pieces, each around
+# its own middle; the scene (tools/scenes/make_scenes.py) puts them where the whole picture
+# above has them at 16:9. The rows' ridges are sums of waves that fit a whole number of times
+# into the 27 units of a tile, so the rows repeat without a seam; each tree's foot lies below
+# the lowest point of the row in front of it, so wherever a tree stands it grows from behind
+# that row and never floats.
+
+def wave_ridge(base, *waves):
+    """base + sum of a cos(2 pi k x / 27 + phase): periodic over a tile of 27 units."""
+    def f(x):
+        return base + sum(a * math.cos(2 * math.pi * k * x / BG_W + ph) for a, k, ph in waves)
+    return f
+
+
+MENU_ROWS = {
+    # name: (ridge, lowest, highest)
+    "far": (wave_ridge(-3.85, (0.4, 2, 0.3), (0.25, 5, 1.0)), -3.85 - 0.65, -3.85 + 0.65),
+    "mid": (wave_ridge(-4.75, (0.3, 3, 0.5), (0.15, 7, 2.0)), -4.75 - 0.45, -4.75 + 0.45),
+    "near": (wave_ridge(-5.6, (0.2, 2, 1.7), (0.1, 6, 0.0)), -5.6 - 0.3, -5.6 + 0.3),
+}
+MENU_TREE = {"far": ("#6CCB6C", "#45A457"), "mid": ("#5CC46A", "#389A4D")}
+
+
+def menu_pieces():
+    pictures = []
+
+    def piece(name, size, shapes, comment, pivot=None, tile=False, outline=None):
+        doc = {"output": "Sprites/Menu/" + name, "comment": comment, "size": [n(size[0]), n(size[1])]}
+        if pivot:
+            doc["pivot"] = [n(pivot[0]), n(pivot[1])]
+        if tile:
+            doc["tile"] = True
+        if outline is not None:
+            doc["outline"] = outline
+        doc["shapes"] = shapes
+        pictures.append(doc)
+
+    piece("sky", (BG_W, BG_H), [sky((0, "#46B6F2"), (0.5, "#8FD6FA"), (0.78, "#C9EEFF"), (1, "#E8F8FF"))],
+          "The pack menu's sky, drawn to cover the window.")
+    sun_shapes = sun(0, 0, 0.95)
+    sun_shapes[0] = glow(0, 0, 0.95 * 1.8, "#FFF4C0", 0.55)  # a glow no wider than the rays
+    piece("sun", (3.5, 3.5), sun_shapes, "The pack menu's sun.")
+    bands = ["#FF8E8E", "#FFB870", "#FFE680", "#9BE8A6", "#8CCBFF", "#B9A6FF"]
+    r0, bw = 10.9, 0.34
+    rainbow = [shape({"ring": [0, -5.4, n(r0 - i * bw), n(r0 - (i + 1) * bw)]}, fill=c, stroke=False, opacity=0.8)
+               for i, c in enumerate(bands)]
+    piece("rainbow", (22, 11.2), [dict(r, clip={"rect": [-11, -5.58, 22, 11.16]}) for r in rainbow],
+          "The rainbow behind the pack carousel, its foot at the bottom edge (which the hills hide).")
+    piece("cloud", (3.0, 1.8), cloud(0, -0.375, 1.0, shade="#DDF1FD", stroke={"color": "#8ECDF0", "width": 0.05}),
+          "A cloud of the pack menu; shown larger, smaller and mirrored.")
+    balloons = []
+    for bx, by, c, cd in ((-0.45, 0.15, "#FF6B7A", "#D9364C"), (0.45, 0.85, "#FFD84D", "#F2A51F")):
+        balloons += [path("M %s %s C %s %s %s %s %s %s" % (n(bx), n(by - 0.42), n(bx - 0.1), n(by - 0.8), n(bx + 0.1), n(by - 1.0), n(bx), n(by - 1.4)),
+                          stroke={"color": "#6B6480", "width": 0.03}),
+                     ellipse(bx, by, 0.32, 0.4, fill=rad(bx - 0.1, by + 0.15, 0.5, (0, mix(c, WHITE, 0.4)), (1, cd)), stroke={"width": 0.045}),
+                     ellipse(bx - 0.11, by + 0.14, 0.06, 0.11, fill=WHITE, stroke=False, opacity=0.7, rotate=-25, about=[n(bx - 0.11), n(by + 0.14)])]
+    piece("balloons", (1.9, 2.7), balloons, "Two balloons far away over the pack menu.")
+    for row, (crown, dark) in MENU_TREE.items():
+        piece("tree_" + row, (1.1, 1.45), round_tree(0, -0.65, 1.0, crown=crown, crown_dark=dark),
+              "A round tree behind the %s hills of the pack menu; the pivot at its foot." % row, pivot=(0, -0.65))
+    fills = {"far": (lin(0, -2.8, 0, -5, (0, "#A8E39A"), (1, "#8ED38A")), {"color": "#6FB572", "width": 0.05}),
+             "mid": (lin(0, -3.9, 0, -6, (0, "#7DD17A"), (1, "#5FBF63")), {"color": "#4E9F55", "width": 0.05}),
+             "near": (lin(0, -5, 0, -6.4, (0, "#62C466"), (1, "#48AE55")), {"color": "#3E9B4F", "width": 0.05})}
+    for row, (ridge_fn, low, high) in MENU_ROWS.items():
+        height = round(high + BG_H / 2 + 0.2, 2)
+        dy = -height / 2 + BG_H / 2
+        k = 270
+        top = [(-BG_W / 2 + BG_W * i / k, ridge_fn(-BG_W / 2 + BG_W * i / k)) for i in range(k + 1)]
+        fill, st = fills[row]
+        shapes = [poly(top + [(BG_W / 2, -BG_H / 2 - 0.05), (-BG_W / 2, -BG_H / 2 - 0.05)], fill=fill, stroke=False),
+                  path(line_path(top), stroke=st)]
+        if row == "near":
+            rnd = random.Random(7)
+            petals = ["#FF7BA8", "#FFFFFF", "#FFD84D", "#B197FC", "#FF8A5C"]
+            for i in range(40):
+                x = -BG_W / 2 + BG_W * (i + rnd.random() * 0.8) / 40
+                y = ridge_fn(x) - 0.25 - rnd.random() * 0.4
+                shapes += flower(x, y, 0.8 + rnd.random() * 0.5, rnd.choice(petals))
+        piece("hills_" + row, (BG_W, height), [xf(sh, 1.0, 0, dy) for sh in shapes],
+              "The %s row of hills along the bottom of the pack menu, repeated across the window; the pivot on the "
+              "bottom edge. Its ridge runs from %s to %s above the bottom." % (row, n(low + BG_H / 2), n(high + BG_H / 2)),
+              pivot=(0, -height / 2), tile=True)
+    write(MENU_DIR, "menu_pieces", {"comment": "The pack menu's backdrop in pieces. Written by ui/make_pictures.py.",
+                                    "outline": {"color": INK, "width": 0.06}, "pictures": pictures})
+
+
 def bg_ships():
     horizon = -1.9
     shapes = [sky((0, "#5EC4F5"), (0.42, "#A6E0FA"), (0.62, "#DDF4FF"), top=BG_H / 2, bottom=horizon)]
@@ -1518,6 +1607,7 @@ if __name__ == "__main__":
     share_file()
     game_background()
     menu_background()
+    menu_pieces()
     bg_ships()
     bg_sights()
     bg_vehicles()
