@@ -166,10 +166,10 @@ TEST_F(BadContent, DamagedFilesGiveTheirLogLineAndTheGameRuns) {
          "Resource not found: 'Data'"},
         {"a folder in place of a picture",
          [](BadContent& t) {
-             fs::remove(t.work / "res/Sprites/Menu/background.png");
-             fs::create_directory(t.work / "res/Sprites/Menu/background.png");
+             fs::remove(t.work / "res/Sprites/Menu/sky.png");
+             fs::create_directory(t.work / "res/Sprites/Menu/sky.png");
          },
-         "Resource not found: 'Sprites/Menu/background'"},
+         "Resource not found: 'Sprites/Menu/sky'"},
         {"a pipe in place of the menu music",
          [](BadContent& t) {
              for (const char* m : {"menus", "menus2", "menus3"}) {
