@@ -6,6 +6,7 @@
 #include <cmath>
 #include <ctime>
 
+#include "ads/interstitial_banner_controller.h"
 #include "core/scene_switcher.h"
 #include "core/stored_key.h"
 #include "engine/core/engine.h"
@@ -15,6 +16,8 @@
 #include "engine/data/preferences.h"
 #include "engine/data/resource_store.h"
 #include "engine/data/template.h"
+#include "engine/platform/ad_network.h"
+#include "engine/platform/services.h"
 #include "engine/render/screen.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
@@ -278,6 +281,11 @@ void PlayTime::ShowEvening() {
 
 bool PlayTime::MayOpenGoodbye() {
     if (!WindowController::CanOpenWindow() || engine::Scenes::LoadPending()) return false;
+    // A full-screen ad is closed first: it has the sound off and the game's time stopped until
+    // then, and the goodbye must not hide its close button.
+    if (engine::SceneObject::FindObjectOfType<InterstitialBannerController>() ||
+        engine::Services::AdNetworks().CurrentView().fullScreen)
+        return false;
     const std::string& scene = engine::Scenes::ActiveName();
     // The picture under way may be finished: the goodbye comes over the scene that follows
     // its balloons, unless the child takes too long.

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <string>
 
+#include "ads/interstitial_banner_controller.h"
 #include "app/back_key.h"
 #include "cars/car.h"
 #include "cars/goodbye_wnd.h"
@@ -308,6 +309,19 @@ TEST_F(PlayTimeTest, AnOpenWindowIsWaitedFor) {
     runner.RunFor(10);
     EXPECT_EQ(Goodbye(), nullptr);
     settings->ClickClose();
+    runner.Frames(2);
+    EXPECT_NE(Goodbye(), nullptr);
+}
+
+TEST_F(PlayTimeTest, AFullScreenAdIsClosedFirst) {
+    PlayTime::SetTestLimitSeconds(2);
+    Start("PacksScene");
+    auto* ad = engine::Instantiate<InterstitialBannerController>(
+        engine::ResourceStore::Load<engine::Template>("Prefabs/Ads/InterstitialBanner"));
+    ASSERT_NE(ad, nullptr);
+    runner.RunFor(5);
+    EXPECT_EQ(Goodbye(), nullptr);
+    engine::Destroy(&ad->GetSceneObject());
     runner.Frames(2);
     EXPECT_NE(Goodbye(), nullptr);
 }
