@@ -278,6 +278,19 @@ engine::Routine Autoplay::PlaySettings() {
         if (engine::SceneObject::FindObjectOfType<ParentsCornerWnd>()) {
             engine::Screenshots::Request("parents-corner");
             co_await engine::Seconds{0.5f};
+            // What the child did, and a look at the fresh start (closed again untouched).
+            co_await TapObject("Canvas/ParentsCornerWnd/Panel/Rows/Pages/Stats");
+            co_await engine::Seconds{0.8f};
+            engine::Screenshots::Request("child-stats");
+            co_await engine::Seconds{0.5f};
+            co_await TapObject("Canvas/ChildStatsWnd/Panel/Close");
+            co_await engine::Seconds{0.6f};
+            co_await TapObject("Canvas/ParentsCornerWnd/Panel/Rows/Pages/Afresh");
+            co_await engine::Seconds{0.8f};
+            engine::Screenshots::Request("fresh-start");
+            co_await engine::Seconds{0.5f};
+            co_await TapObject("Canvas/FreshStartWnd/Panel/Close");
+            co_await engine::Seconds{0.6f};
             co_await TapObject("Canvas/ParentsCornerWnd/Panel/Close");
             co_await engine::Seconds{0.6f};
         }

@@ -4,6 +4,8 @@
 #include "windows/calcualte_wnd.h"
 #include "windows/play_time_row.h"
 #include "windows/language_row.h"
+#include "windows/child_stats_wnd.h"
+#include "windows/fresh_start_wnd.h"
 #include "windows/parents_corner_wnd.h"
 #include "windows/settings_wnd.h"
 #include "windows/swap_btn.h"
@@ -20,6 +22,9 @@ void RegisterWindowsComponents() {
     ComponentRegistry::Register<ParentsCornerWnd>("ParentsCornerWnd");
     ComponentRegistry::Register<OpenWindowBtn>("OpenWindowBtn");
     ComponentRegistry::Register<LanguageBadge>("LanguageBadge");
+    ComponentRegistry::Register<FreshStartWnd>("FreshStartWnd");
+    ComponentRegistry::Register<HoldButton>("HoldButton");
+    ComponentRegistry::Register<ChildStatsWnd>("ChildStatsWnd");
     ComponentRegistry::Register<SwitchButton>("SwitchButton");
     ComponentRegistry::Register<TextLink>("TextLink");
     ComponentRegistry::Register<ClickableText>("ClickableText");

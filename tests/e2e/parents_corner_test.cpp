@@ -1,10 +1,17 @@
 // The parents' corner in the shipped game: behind the gate of the settings window, over it
+#include <algorithm>
+#include <chrono>
 // with the settings' panel hidden, closed by its own button or Escape.
 #include "core/prize_progress.h"
 #include "core/stored_key.h"
 #include "engine/data/preferences.h"
 #include "real_game.h"
 #include "windows/calcualte_wnd.h"
+#include "windows/child_stats_wnd.h"
+#include "windows/fresh_start_wnd.h"
+#include "cars/cars_saves.h"
+#include "core/finished_items.h"
+#include "core/play_log.h"
 #include "windows/parents_corner_wnd.h"
 #include "windows/settings_wnd.h"
 
@@ -96,6 +103,106 @@ TEST_F(Corner, TheGiftSwitchStoresTheOptionAndTheCountFromThenOn) {
     ASSERT_TRUE(TapPath("Canvas/ParentsCornerWnd/Panel/Rows/KeepProgress/Switch"));
     EXPECT_EQ(engine::Preferences::GetInt(PrizeProgress::keepKey, -1), 0);
     EXPECT_FALSE(engine::Preferences::HasKey(PrizeProgress::countKey));
+}
+
+
+// A garage of two cars, two marks and a gift count of 3 with the option on.
+void SeedProgress() {
+    engine::Preferences::SetInt(PrizeProgress::keepKey, 1);
+    GameController::PlayerData().SetCountPrize(3);
+    FinishedItems::Add("ships", "0");
+    FinishedItems::Add("ships", "1");
+    auto& cars = GameController::PlayerData().CarSaves();
+    cars.AddNew({Car::CarsData::CarInfo(static_cast<Car::CarsData::Cars>(5), 3, 3, 1, -1, 0),
+                 Car::CarsData::CarInfo(static_cast<Car::CarsData::Cars>(2), 1, 1, 0, 0, 1)});
+    engine::Preferences::SetString("firstRunData", "04-01-2027 10:00");
+}
+
+TEST_F(Corner, AFreshStartOfTheMarksKeepsTheCarsAndEveryOtherKey) {
+    OpenCorner();
+    SeedProgress();
+    const std::string cars = engine::Preferences::GetString(Car::CarsSaves::_carsName);
+    ASSERT_TRUE(TapPath("Canvas/ParentsCornerWnd/Panel/Rows/Pages/Afresh"));
+    runner.RunFor(0.5f);
+    ASSERT_NE(FindFirst<FreshStartWnd>(), nullptr);
+    EXPECT_FALSE(Shown("Canvas/ParentsCornerWnd/Panel"));
+    ASSERT_TRUE(TapPath("Canvas/FreshStartWnd/Panel/Marks"));
+    runner.RunFor(0.5f);
+    EXPECT_EQ(FindFirst<FreshStartWnd>(), nullptr);
+    EXPECT_FALSE(engine::Preferences::HasKey(FinishedItems::key));
+    EXPECT_FALSE(engine::Preferences::HasKey(PrizeProgress::countKey));
+    EXPECT_EQ(GameController::PlayerData().CountPrize(), 0);
+    EXPECT_FALSE(FinishedItems::IsFinished("ships", "0"));
+    EXPECT_EQ(engine::Preferences::GetString(Car::CarsSaves::_carsName), cars);
+    EXPECT_EQ(engine::Preferences::GetInt(PrizeProgress::keepKey), 1);
+    EXPECT_EQ(engine::Preferences::GetString("firstRunData"), "04-01-2027 10:00");
+    EXPECT_TRUE(Shown("Canvas/ParentsCornerWnd/Panel"));
+}
+
+TEST_F(Corner, TheCarsGoOnlyAfterATwoSecondHoldAndTheirTextIsKeptAside) {
+    OpenCorner();
+    SeedProgress();
+    const std::string cars = engine::Preferences::GetString(Car::CarsSaves::_carsName);
+    ASSERT_TRUE(TapPath("Canvas/ParentsCornerWnd/Panel/Rows/Pages/Afresh"));
+    runner.RunFor(0.5f);
+    auto* wnd = FindFirst<FreshStartWnd>();
+    ASSERT_NE(wnd, nullptr);
+    HoldButton* hold = wnd->_carsBtn.Get();
+    ASSERT_NE(hold, nullptr);
+    engine::Vector2 at = ScreenCentre(hold->GetTransform());
+    // A tap, and a hold let go after a second and a half: nothing happens, the ring empties.
+    Tap(at);
+    engine::Input::PointerDown(0, at);
+    runner.RunFor(1.5f);
+    EXPECT_GT(hold->Progress(), 0.6f);
+    ASSERT_EQ(hold->_ring.size(), 24u);
+    EXPECT_LT(hold->_ring[0]->color.b, 0.5f) << "the ring fills as the hold goes on";
+    EXPECT_GT(hold->_ring[23]->color.b, 0.5f) << "and is not full before two seconds";
+    engine::Input::PointerUp(0, at);
+    runner.Frames(2);
+    EXPECT_EQ(hold->Progress(), 0);
+    EXPECT_EQ(GameController::PlayerData().CarSaves()._carsInfo.size(), 2u);
+    EXPECT_TRUE(FinishedItems::IsFinished("ships", "0"));
+    // Held for two seconds: the collection is kept aside under a key dated when the hold ends.
+    runner.Clock().SetUtc(std::chrono::sys_days{std::chrono::year{2027} / 1 / 4} + std::chrono::hours{18} +
+                          std::chrono::minutes{5} + std::chrono::milliseconds{7500});
+    engine::Input::PointerDown(0, at);
+    runner.RunFor(2.2f);
+    engine::Input::PointerUp(0, at);
+    runner.RunFor(0.5f);
+    EXPECT_EQ(FindFirst<FreshStartWnd>(), nullptr);
+    EXPECT_TRUE(GameController::PlayerData().CarSaves()._carsInfo.empty());
+    EXPECT_FALSE(engine::Preferences::HasKey(Car::CarsSaves::_carsName));
+    EXPECT_EQ(engine::Preferences::GetString("p_Cars.reset-20270104-180509"), cars);
+    EXPECT_FALSE(engine::Preferences::HasKey(FinishedItems::key));
+    EXPECT_EQ(engine::Preferences::GetString("firstRunData"), "04-01-2027 10:00");
+}
+
+TEST_F(Corner, ThePageOfWhatTheChildDidCountsFromTheLog) {
+    Start("PacksScene");
+    const std::string today = "2027-01-04";
+    const std::string text = std::string("[") +  //
+        R"({"date":"2026-11-20","seconds":600,"finished":9,"packs":{"animals":9}},)" +
+        R"({"date":"2026-12-30","seconds":300,"finished":2,"packs":{"Sights":2}},)" +
+        R"({"date":"2027-01-03","seconds":900,"finished":3,"packs":{"ships":2,"Sights":0}},)" +
+        R"({"date":"2027-01-04","seconds":1260,"finished":1,"packs":{"ships":0}}])";
+    engine::Preferences::SetString(PlayLog::key, text);
+    PlayLog::ForgetForTesting();
+    FinishedItems::Add("ships", "0");
+    ChildStatsWnd::Summary s = ChildStatsWnd::Count(today);
+    EXPECT_EQ(s.today, 1);
+    EXPECT_EQ(s.week, 6);  // 30 Dec to 4 Jan
+    EXPECT_EQ(s.all, 1);
+    EXPECT_EQ(s.secondsToday, 1260);
+    EXPECT_EQ(s.weekSeconds, (std::vector<int>{0, 300, 0, 0, 0, 900, 1260}));
+    EXPECT_EQ(s.weekDays.back(), "weekdayMon");
+    EXPECT_EQ(s.weekDays.front(), "weekdayTue");
+    // ships and Sights tie at 2 in 30 days (animals is older): the catalogue's first wins.
+    const auto& packs = GameController::Data().PackDatas();
+    auto pos = [&](const std::string& k) {
+        return std::find_if(packs.begin(), packs.end(), [&](const auto& p) { return p.nameID == k; }) - packs.begin();
+    };
+    EXPECT_EQ(s.favourite, pos("ships") < pos("Sights") ? "ships" : "Sights");
 }
 
 }  // namespace

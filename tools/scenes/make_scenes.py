@@ -7,6 +7,7 @@ readable place. Run it after changing it and commit its output (the build does n
     python3 tools/scenes/make_scenes.py
 """
 import json
+import math
 import os
 
 ROOT = os.path.join(os.path.dirname(__file__), "..", "..", "assets", "Resources")
@@ -210,7 +211,10 @@ def corner_label(term, x, width, height=120, size=44, align=3):
 
 
 # The corner's pages: (object name, button picture, label term, window template).
-CORNER_PAGES = []
+CORNER_PAGES = [
+    ("Stats", "Sprites/UI/btn_stats", "statsLabel", "Prefabs/UI/ChildStatsWnd"),
+    ("Afresh", "Sprites/UI/btn_afresh", "freshStartLabel", "Prefabs/UI/FreshStartWnd"),
+]
 
 
 def corner_pages_row():
@@ -221,11 +225,12 @@ def corner_pages_row():
     for i, (name, sprite, term, pref) in enumerate(CORNER_PAGES):
         x = -CORNER_ROW_W / 2 + pitch * (i + 0.5)
         path = "Panel/Rows/Pages/" + name
-        buttons.append(button(name, sprite, rect(pos=(x, 40), size=(190, 190)),
+        # A label of two lines at most under each button.
+        buttons.append(button(name, sprite, rect(pos=(x, 60), size=(190, 190)),
                               extra=[{"type": "OpenWindowBtn", "_btn": path + ":Button", "_windowPref": pref}], children=[
-            obj("Label", text(size=40, term=term), transform=rect((0.5, 0), pivot=(0.5, 1), pos=(0, -6), size=(min(pitch, 460) - 20, 64))),
+            obj("Label", text(size=40, term=term), transform=rect((0.5, 0), pivot=(0.5, 1), pos=(0, -6), size=(min(pitch, 460) - 20, 110))),
         ]))
-    return corner_row("Pages", 300, buttons)
+    return corner_row("Pages", 330, buttons)
 
 
 def keep_progress_row():
@@ -262,6 +267,69 @@ def language_row():
     title = obj("Heading", text(size=44, term="languageLabel", align=3),
                 transform=rect((0, 1), pivot=(0, 1), pos=(40, 0), size=(CORNER_ROW_W - 80, heading)))
     return corner_row("Language", heading + 10 + 2 * badge_h + 18 + 20, [title] + badges)
+
+
+def fresh_start_window():
+    size = (1340, 860)
+    ring = []
+    for i in range(24):
+        a = math.pi / 2 - 2 * math.pi * i / 24
+        ring.append(obj(f"Dot{i}", [image("Sprites/UI/mark_dot_empty", raycast=False)],
+                        transform=rect(pos=(round(150 * math.cos(a), 1), round(150 * math.sin(a), 1)), size=(30, 30))))
+    cars = obj("Cars", [image("Sprites/UI/btn_afresh_cars", preserve=True),
+                        {"type": "HoldButton", "_holdSeconds": 2,
+                         "_ring": [f"Panel/Cars/Ring/Dot{i}:Image" for i in range(24)]}], [
+        obj("Ring", [], ring, rect(size=(300, 300))),
+        obj("Label", text(size=40), transform=rect((0.5, 0), pivot=(0.5, 1), pos=(0, -50), size=(580, 110))),
+    ], rect(pos=(300, -20), size=(220, 220)))
+    root = window_frame("FreshStartWnd", {"type": "FreshStartWnd", "_panel": "Panel", "_close": "Panel/Close:Button",
+                                          "_marksBtn": "Panel/Marks:Button", "_carsBtn": "Panel/Cars:HoldButton",
+                                          "_carsLabel": "Panel/Cars/Label:Text"}, size, [
+        obj("Title", text(size=64, bold=True, term="freshStartTitle"), transform=rect((0.5, 1), pivot=(0.5, 1), pos=(0, -40), size=(1000, 100))),
+        button("Marks", "Sprites/UI/btn_afresh_marks", rect(pos=(-300, -20), size=(220, 220)), children=[
+            obj("Label", text(size=40, term="freshStartMarks"), transform=rect((0.5, 0), pivot=(0.5, 1), pos=(0, -50), size=(580, 110))),
+        ]),
+        cars,
+        obj("Hint", text(size=34, term="freshStartHold"), transform=rect((0.5, 0), pivot=(0.5, 0), pos=(300, 40), size=(600, 56))),
+        close_x(size),
+    ])
+    write("Prefabs/UI/FreshStartWnd", template(root))
+
+
+def child_stats_window():
+    size = (1600, 1060)
+    def tile(name, sprite, x, term):
+        return obj(name, [], [
+            obj("Icon", [image(sprite, raycast=False, preserve=True)], transform=rect(pos=(0, 40), size=(130, 130))),
+            obj("Value", text("0", 64, INK, bold=True), transform=rect(pos=(0, -70), size=(300, 90))),
+            obj("Label", text(size=34, term=term), transform=rect(pos=(0, -135), size=(330, 50))),
+        ], rect((0.5, 1), pivot=(0.5, 1), pos=(x, -170), size=(330, 320)))
+    bars, days = [], []
+    for i in range(7):
+        x = -520 + i * 120
+        bars.append(obj(f"Bar{i}", [image("Sprites/UI/tint", [0.24, 0.55, 0.94, 1] if i < 6 else [1, 0.72, 0.15, 1], raycast=False)],
+                        transform=rect((0.5, 0), pivot=(0.5, 0), pos=(x, 90), size=(80, 6))))
+        days.append(obj(f"Day{i}", text(size=34), transform=rect((0.5, 0), pivot=(0.5, 0), pos=(x, 30), size=(118, 50))))
+    root = window_frame("ChildStatsWnd", {
+        "type": "ChildStatsWnd", "_panel": "Panel", "_close": "Panel/Close:Button",
+        "_today": "Panel/Today/Value:Text", "_week": "Panel/Week/Value:Text", "_all": "Panel/All/Value:Text",
+        "_cars": "Panel/Cars/Value:Text", "_time": "Panel/Time:Text",
+        "_bars": [f"Panel/Chart/Bar{i}:Image" for i in range(7)], "_days": [f"Panel/Chart/Day{i}:Text" for i in range(7)],
+        "_favourite": "Panel/Favourite/Picture:Image", "_barHeight": 260}, size, [
+        obj("Title", text(size=64, bold=True, term="statsTitle"), transform=rect((0.5, 1), pivot=(0.5, 1), pos=(0, -40), size=(1100, 100))),
+        tile("Today", "Sprites/UI/mark_star", -555, "statsToday"),
+        tile("Week", "Sprites/UI/mark_star", -185, "statsWeek"),
+        tile("All", "Sprites/UI/mark_ribbon", 185, "statsAll"),
+        tile("Cars", "Sprites/UI/btn_afresh_cars", 555, "statsCars"),
+        obj("Chart", [], bars + days, rect((0.5, 0), pivot=(0.5, 0), pos=(-200, 20), size=(1100, 420))),
+        obj("Time", text("", 44, INK, bold=True), transform=rect((0.5, 0), pivot=(0.5, 0), pos=(-260, 420), size=(700, 64))),
+        obj("Favourite", [], [
+            obj("Picture", [image(None, raycast=False, preserve=True)], transform=rect(pos=(0, 30), size=(260, 260))),
+            obj("Label", text(size=34, term="statsFavourite"), transform=rect(pos=(0, -130), size=(360, 50))),
+        ], rect((0.5, 0), pivot=(0.5, 0), pos=(540, 60), size=(360, 380))),
+        close_x(size),
+    ])
+    write("Prefabs/UI/ChildStatsWnd", template(root))
 
 
 # The daily play-time limits a parent can choose, in minutes (0: none), each with its label's term.
@@ -803,6 +871,8 @@ def main():
     catalogue()
     settings_window()
     parents_corner_window()
+    fresh_start_window()
+    child_stats_window()
     gate_window()
     message_window()
     more_games_window()
