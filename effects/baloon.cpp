@@ -10,6 +10,7 @@
 #include "engine/data/fields.h"
 #include "engine/input/input.h"
 #include "engine/render/camera.h"
+#include "engine/ui/canvas.h"
 
 void Baloon::Fields(engine::FieldVisitor& v) {
     engine::Field(v, "_spriteRender", _spriteRender);
@@ -23,11 +24,17 @@ void Baloon::Fields(engine::FieldVisitor& v) {
     engine::Field(v, "_drawnHalfHeight", _drawnHalfHeight);
 }
 
+void Baloon::Awake() {
+    if (engine::SpriteRenderer* r = _spriteRender.Get()) _baseOrder = r->sortingOrder;
+    _catcher = engine::EventSystem::AddPressCatcher(
+        [this](engine::Vector2 screen, const engine::RaycastHit* top) { return CatchPress(screen, top); });
+}
+
 void Baloon::Ini(const std::shared_ptr<engine::Sprite>& sprite, const std::vector<engine::Color>& colors,
                  int order) {
     if (engine::SpriteRenderer* r = _spriteRender.Get()) {
         r->sprite = sprite;
-        r->sortingOrder = order;
+        r->sortingOrder = _baseOrder + order;
     }
 
     if (engine::Camera* cam = engine::Camera::Main()) {
@@ -85,15 +92,36 @@ void Baloon::FixedUpdate() {
     tr.SetPosition(p);
 }
 
-void Baloon::Update() {
-    if (!_isMove || !engine::Input::PointerHeld()) return;
-    engine::Camera* cam = engine::Camera::Main();
-    if (!cam) return;
-    // Held, not only pressed: a finger swept across the screen bursts every balloon it meets.
-    const engine::Vector2 screen = engine::Input::PointerPosition();
+bool Baloon::Touches(engine::Vector2 screen) const {
+    const engine::Camera* cam = engine::Camera::Main();
+    if (!cam) return false;
     const engine::Vector3 touch = cam->ScreenToWorldPoint({screen.x, screen.y, 0});
     const engine::Vector3 p = GetTransform().Position();
-    if (std::hypot(touch.x - p.x, touch.y - p.y) <= _radius) Explosion();
+    return std::hypot(touch.x - p.x, touch.y - p.y) <= _radius;
+}
+
+void Baloon::Update() {
+    // Held, not only pressed: a finger swept across the screen bursts every balloon it meets.
+    if (_isMove && engine::Input::PointerHeld() && Touches(engine::Input::PointerPosition())) Explosion();
+}
+
+bool Baloon::DrawnAbove(const engine::SceneObject& ui) const {
+    const engine::Canvas* group = nullptr;
+    for (const engine::Transform* t = &ui.GetTransform(); t && !group; t = t->Parent())
+        if (const auto* c = t->GetSceneObject().GetComponent<engine::Canvas>(); c && c->IsSortingGroup()) group = c;
+    if (!group || group->renderMode == engine::Canvas::RenderMode::ScreenSpaceOverlay) return true;
+    const engine::SpriteRenderer* r = _spriteRender.Get();
+    if (!r) return true;
+    if (group->SortingLayerIndex() != r->SortingLayerIndex()) return group->SortingLayerIndex() > r->SortingLayerIndex();
+    return group->sortingOrder >= r->sortingOrder;
+}
+
+bool Baloon::CatchPress(engine::Vector2 screen, const engine::RaycastHit* top) {
+    if (!_isMove || !IsActiveAndEnabled()) return false;
+    if (top && top->ui && top->object && DrawnAbove(*top->object)) return false;
+    if (!Touches(screen)) return false;
+    Explosion();
+    return true;
 }
 
 void Baloon::Explosion() {
@@ -108,4 +136,7 @@ void Baloon::Explosion() {
 
 void Baloon::Destroy() { engine::DestroyNow(&GetSceneObject()); }
 
-void Baloon::OnDestroy() { OnDestroyBalloon.Raise(); }
+void Baloon::OnDestroy() {
+    engine::EventSystem::RemovePressCatcher(_catcher);
+    OnDestroyBalloon.Raise();
+}

@@ -1,7 +1,9 @@
 #pragma once
 // One balloon of the celebration: it rises from below the screen swaying from side to side,
 // bursts under the child's finger, and tells everyone listening when its object goes, however
-// that happens (burst, flown off the top, scene unloaded).
+// that happens (burst, flown off the top, scene unloaded). Balloons are drawn above the
+// scene's buttons; a press that bursts one is the balloon's alone, and no button under it hears
+// of it.
 
 #include <memory>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "engine/core/event.h"
 #include "engine/core/math.h"
 #include "engine/core/object.h"
+#include "engine/input/event_system.h"
 #include "engine/render/sprite_renderer.h"
 
 class Baloon : public engine::Component {
@@ -42,6 +45,7 @@ public:
 
     const char* TypeName() const override { return "Baloon"; }
     void Fields(engine::FieldVisitor& v) override;
+    void Awake() override;
     void FixedUpdate() override;
     void Update() override;
     void OnDestroy() override;
@@ -54,4 +58,15 @@ public:
     void Explosion();
     // Destroys the balloon's object at once.
     void Destroy();
+
+    // Within the touch radius of the screen point.
+    bool Touches(engine::Vector2 screen) const;
+    // A press coming down on the balloon bursts it, unless what lies under the finger on top
+    // is an interface element drawn above the balloon.
+    bool CatchPress(engine::Vector2 screen, const engine::RaycastHit* top);
+
+private:
+    bool DrawnAbove(const engine::SceneObject& ui) const;
+    int _baseOrder = 0;  // the template's drawing order; a stream's balloons stack on it
+    int _catcher = 0;
 };

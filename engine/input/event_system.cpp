@@ -17,6 +17,8 @@ namespace {
 struct EsState {
     float threshold = 10;
     std::map<int, PointerEventData> pointers;
+    std::vector<std::pair<int, EventSystem::PressCatcher>> catchers;
+    int nextCatcher = 1;
 };
 EsState& S() {
     static EsState s;
@@ -91,7 +93,27 @@ void UpdateHover(PointerEventData& d, SceneObject* hit) {
     if (enter) Execute<PointerEnterHandler>(enter, [&](PointerEnterHandler& h) { h.OnPointerEnter(d); });
 }
 
+// Every catcher hears of the press (a copy of the list: one may go while it answers).
+bool Caught(Vector2 screen, const RaycastHit* top) {
+    auto catchers = S().catchers;
+    bool caught = false;
+    for (auto& [handle, catcher] : catchers)
+        if (catcher && catcher(screen, top)) caught = true;
+    return caught;
+}
+
 }  // namespace
+
+int EventSystem::AddPressCatcher(PressCatcher catcher) {
+    const int handle = S().nextCatcher++;
+    S().catchers.emplace_back(handle, std::move(catcher));
+    return handle;
+}
+
+void EventSystem::RemovePressCatcher(int handle) {
+    auto& c = S().catchers;
+    c.erase(std::remove_if(c.begin(), c.end(), [handle](const auto& p) { return p.first == handle; }), c.end());
+}
 
 float EventSystem::DragThreshold() { return S().threshold; }
 void EventSystem::SetDragThreshold(float pixels) { S().threshold = pixels; }
@@ -157,6 +179,12 @@ void EventSystem::Handle(const Input::RawEvent& e) {
             d.dragging = false;
             d.eligibleForClick = true;
             UpdateHover(d, hitObj);
+            if (Caught(e.pos, hit ? &*hit : nullptr)) {
+                d.eligibleForClick = false;
+                d.pointerPress = nullptr;
+                d.pointerDrag = nullptr;
+                break;
+            }
             SceneObject* press = HandlerTarget<PointerDownHandler>(hitObj);
             if (press)
                 Execute<PointerDownHandler>(press, [&](PointerDownHandler& h) { h.OnPointerDown(d); });
@@ -242,6 +270,7 @@ const PointerEventData* EventSystem::Pointer(int id) {
 
 void EventSystem::Reset() {
     S().pointers.clear();
+    S().catchers.clear();
     S().threshold = 10;
 }
 

@@ -36,6 +36,12 @@ public:
     // While the blocker answers true, pointer events reach nothing in the game (a full-screen
     // ad of an SDK lies over it); the pointer state itself stays up to date.
     static void SetBlocker(std::function<bool()> blocker);
+    // A press catcher is asked about every pointer down, before any target hears of it, with
+    // the top-most target under the point (null when there is none). A press it takes
+    // (answers true) reaches nothing in the game: no down, up, click or drag follows it.
+    using PressCatcher = std::function<bool(Vector2 screen, const RaycastHit* top)>;
+    static int AddPressCatcher(PressCatcher catcher);  // a handle for RemovePressCatcher
+    static void RemovePressCatcher(int handle);
     // Delivers one raw pointer event (Process calls it for each).
     static void Handle(const Input::RawEvent& e);
     // The state of a pointer that is down (or of the mouse), for inspection.

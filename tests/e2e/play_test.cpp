@@ -6,6 +6,13 @@
 
 #include "app/autoplay.h"
 #include "cars/cars_saves.h"
+#include "cars/prize_btn.h"
+#include "puzzle/game_scene_controller.h"
+#include "puzzle/item_obj.h"
+#include "effects/baloon.h"
+#include "effects/balloons_controler.h"
+#include "engine/render/camera.h"
+#include "engine/ui/canvas.h"
 #include "engine/core/log.h"
 #include "engine/data/preferences.h"
 #include "engine/platform/app_launcher.h"
@@ -89,6 +96,48 @@ TEST_F(Play, AChildFinishesEightItemsOfTwoPacksAndTheFifthWinsThePrize) {
     // Nothing went wrong on the way.
     for (const auto& line : log.Lines())
         EXPECT_LT(line.level, engine::LogLevel::Error) << line.text;
+}
+
+// The celebration of a finished item: the balloons rise over the prize bar.
+TEST_F(Play, ABalloonOverThePrizeBarTakesThePressThatBurstsIt) {
+    auto& player = GameController::PlayerData();
+    player.SetCurrPackKey("ships");
+    player.SetCurrItemKey("1");
+    Start("GameScene");
+    auto* game = FindFirst<GameSceneController>();
+    ASSERT_TRUE(game);
+    PrizeBtn* prize = game->_prizeBtn.Get();
+    ASSERT_TRUE(prize);
+    prize->GetSceneObject().SetActive(true);
+    FindFirst<BalloonsControler>()->Play();
+    runner.Frame();
+    Baloon* b = FindFirst<Baloon>();
+    ASSERT_TRUE(b);
+    // Drawn over the buttons' canvas, under the banner.
+    engine::Canvas* canvas = engine::FindCanvas(prize->GetTransform())->RootCanvas();
+    engine::Canvas* banner = engine::SceneObject::Find("Canvas")->GetTransform().Find("Banner")->GetSceneObject()
+                                 .GetComponent<engine::Canvas>();
+    ASSERT_TRUE(banner);
+    const int order = b->_spriteRender->sortingOrder;
+    EXPECT_EQ(b->_spriteRender->SortingLayerIndex(), canvas->SortingLayerIndex());
+    EXPECT_GT(order, canvas->sortingOrder);
+    EXPECT_LT(order, banner->sortingOrder);
+    EXPECT_EQ(banner->SortingLayerIndex(), canvas->SortingLayerIndex());
+
+    // Held still over the middle of the bar, it is what a press there bursts, and only that.
+    const engine::Vector2 bar = ScreenCentre(prize->GetTransform());
+    const engine::Vector3 at = engine::Camera::Main()->ScreenToWorldPoint({bar.x, bar.y, 0});
+    b->_speed = 0;
+    b->amplituda = 0;
+    b->GetTransform().SetPosition({at.x, at.y, b->GetTransform().Position().z});
+    Tap(bar);
+    EXPECT_FALSE(b->_isMove);
+    runner.RunFor(0.5f);
+    EXPECT_EQ(engine::Scenes::ActiveName(), "GameScene");
+    // Where no balloon floats, the bar opens the garage as before.
+    Tap(bar);
+    runner.RunFor(0.5f);
+    EXPECT_EQ(engine::Scenes::ActiveName(), "CarScene");
 }
 
 TEST_F(Play, AnEmptyGarageSendsTheChildBackToPlay) {

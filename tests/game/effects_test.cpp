@@ -38,6 +38,9 @@
 #include "engine/render/camera.h"
 #include "engine/render/screen.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
 #include "game_fixture.h"
 
 using namespace engine;
@@ -329,6 +332,56 @@ TEST_F(Celebration, AHeldPointerBurstsABalloonUpToExactlyItsRadius) {
     runner.Frame();
     EXPECT_FALSE(b->_isMove);
     Input::PointerUp(0, ScreenOf({-3, 0.5f, 0}));
+}
+
+TEST_F(Celebration, APressThatBurstsABalloonReachesNoButtonDrawnBelowIt) {
+    // A button over the whole screen on a canvas drawn below the balloons, or on top of them.
+    struct Case {
+        Canvas::RenderMode mode;
+        int canvasOrder;
+        bool balloonTakesIt;
+    };
+    for (const Case c : {Case{Canvas::RenderMode::ScreenSpaceCamera, -5, true},
+                         Case{Canvas::RenderMode::ScreenSpaceCamera, 50, false},
+                         Case{Canvas::RenderMode::ScreenSpaceOverlay, -5, false}}) {
+        SCOPED_TRACE(c.canvasOrder);
+        SceneObject* root = SceneObject::Create("Canvas", nullptr, SceneObject::Kind::Rect);
+        auto* canvas = root->AddComponent<Canvas>();
+        canvas->renderMode = c.mode;
+        canvas->sortingOrder = c.canvasOrder;
+        SceneObject* btnObj = SceneObject::Create("Button", &root->GetTransform(), SceneObject::Kind::Rect);
+        btnObj->GetRectTransform()->SetAnchorMin({0, 0});
+        btnObj->GetRectTransform()->SetAnchorMax({1, 1});
+        btnObj->AddComponent<Image>();
+        auto* btn = btnObj->AddComponent<Button>();
+        int clicks = 0;
+        btn->onClick += Event<>::Handler::Lambda([&] { ++clicks; });
+        Baloon* b = Lone({2, 1, 0});
+        runner.Frame();
+        Input::PointerDown(0, ScreenOf({2, 1, 0}));
+        runner.Frame();
+        EXPECT_EQ(btn->CurrentState() == Button::State::Pressed, !c.balloonTakesIt);
+        Input::PointerUp(0, ScreenOf({2, 1, 0}));
+        runner.Frame();
+        EXPECT_EQ(clicks, c.balloonTakesIt ? 0 : 1);
+        // A balloon under a button drawn above it is still burst by the held finger.
+        EXPECT_FALSE(b->_isMove);
+
+        // A press that starts beside the balloon is the button's, and sweeping on bursts it.
+        Baloon* other = Lone({-3, 0, 0});
+        runner.Frame();
+        Input::PointerDown(0, ScreenOf({3, 0, 0}));
+        runner.Frame();
+        Input::PointerMove(0, ScreenOf({-3, 0, 0}));
+        runner.Frame();
+        EXPECT_FALSE(other->_isMove);
+        Input::PointerUp(0, ScreenOf({-3, 0, 0}));
+        runner.Frame();
+        EXPECT_EQ(clicks, c.balloonTakesIt ? 1 : 2);
+        DestroyNow(&b->GetSceneObject());
+        DestroyNow(&other->GetSceneObject());
+        DestroyNow(root);
+    }
 }
 
 TEST_F(Celebration, ABurstBalloonPopsOnceStaysPutAndGoesWhenItsBurstHasPlayed) {

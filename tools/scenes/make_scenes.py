@@ -729,9 +729,16 @@ BALLOON_COLOURS = [
 ]
 
 
+# Drawing orders on the game scene's "Effects" layer: its canvas (buttons, prize bar) at 100, the
+# balloons of a stream from BALLOON_ORDER up, their bursts above them, the banner over all of it.
+BALLOON_ORDER = 200
+BANNER_ORDER = 400
+
+
 def balloon_template():
     root = obj("Balloon", [
-        {"type": "SpriteRenderer", "sortingLayerName": "Effects", "sortingOrder": 0},
+        # Above the game scene's buttons and prize bar (its canvas draws at 100), below the banner.
+        {"type": "SpriteRenderer", "sortingLayerName": "Effects", "sortingOrder": BALLOON_ORDER},
         {"type": "Baloon", "_spriteRender": ".:SpriteRenderer", "_particle": "Burst:ParticleSystem",
          "_minSpeed": 0.045, "_maxSpeed": 0.075, "amplitudaMin": 0.004, "amplitudaMax": 0.012,
          "_baloon": "Sounds/balloon_pop", "_radius": 0.9, "_drawnHalfHeight": 6.4},
@@ -739,8 +746,15 @@ def balloon_template():
                         "bursts": [{"time": 0, "count": 26}], "startLifetime": {"min": 0.35, "max": 0.7},
                         "startSpeed": {"min": 2.5, "max": 6}, "startSize": {"min": 0.18, "max": 0.34},
                         "gravity": 5, "endAlpha": 0, "endSize": 0.5, "sprite": "Sprites/Effects/star",
-                        "rotationSpeed": 240, "sortingLayerName": "Effects", "sortingOrder": 200}])])
+                        "rotationSpeed": 240, "sortingLayerName": "Effects", "sortingOrder": BALLOON_ORDER + 100}])])
     write("Prefabs/Baloon", template(root))
+
+
+def over_balloons(banner):
+    """The banner draws as a group of its own, above the balloons that rise over the buttons."""
+    banner["components"].append({"type": "Canvas", "overrideSorting": True, "sortingLayerName": "Effects",
+                                 "sortingOrder": BANNER_ORDER})
+    return banner
 
 
 def game_scene():
@@ -759,7 +773,7 @@ def game_scene():
                             {"type": "CoverScreen", "anchorY": 0.1}],
             transform=at(scale=1.05)),
         canvas("Canvas", [
-            banner_area(),
+            over_balloons(banner_area()),
             button("Close", "Sprites/UI/btn_close_game", rect((0, 1), pos=(110, -110), size=(170, 170))),
             prize,
             obj("Screenshot", [image("Sprites/UI/btn_camera", preserve=True), {"type": "Button"}, click_sound(),
