@@ -273,7 +273,11 @@ void PlayTime::ShowEvening() {
     if (!light) return;
     const float evening = std::round(Evening() * kLightSteps) / kLightSteps;
     engine::SceneObject& root = light->GetTransform().Parent()->GetSceneObject();
-    if (root.ActiveSelf() != (evening > 0)) root.SetActive(evening > 0);
+    if (root.ActiveSelf() != (evening > 0)) {
+        root.SetActive(evening > 0);
+        // Laid over the screen as it is now, whatever shape it took while the light was off.
+        if (auto* canvas = root.GetComponent<engine::Canvas>(); canvas && evening > 0) canvas->UpdateLayout();
+    }
     engine::Color c = kEveningLight;
     c.a *= evening;
     if (light->color.a != c.a) light->color = c;

@@ -652,7 +652,12 @@ def menu_backdrop():
             sr["flipX"] = True
         anchor = screen_anchor(box, short=VIEW_H, size=(VIEW_W, VIEW_H))
         anchor["referenceShortSide"] = VIEW_H
-        out.append(obj(name, [sr, anchor], transform=at(x, y, scale=k)))
+        comps = [sr, anchor]
+        # In the last minutes of the day's play the sun sinks towards the hills (after the
+        # anchor has placed it, so from wherever the window's shape puts it).
+        if name == "Sun":
+            comps.append({"type": "SunsetSun", "_drop": 2.4})
+        out.append(obj(name, comps, transform=at(x, y, scale=k)))
     for name, sprite, order, h in MENU_ROWS:
         out.append(obj(name, [{"type": "SpriteRenderer", "sprite": "Sprites/Menu/" + sprite, "sortingOrder": order,
                                "drawMode": 2, "size": [27, h]},
