@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "engine/core/log.h"
 #include "engine/data/preferences.h"
 
 namespace {
@@ -47,8 +48,9 @@ std::optional<engine::UtcTime> FirstRunData::Parse(std::string_view s) {
 
 engine::UtcTime FirstRunData::RunData() {
     if (_time != engine::UtcTime{}) return _time;
-    if (engine::Preferences::HasKey(firstRunData)) {
-        if (auto t = Parse(engine::Preferences::GetString(firstRunData))) {
+    std::optional<std::string> stored = engine::Preferences::GetAsText(firstRunData);
+    if (stored) {
+        if (auto t = engine::Preferences::HoldsText(firstRunData) ? Parse(*stored) : std::nullopt) {
             _time = *t;
             return _time;
         }
@@ -56,6 +58,10 @@ engine::UtcTime FirstRunData::RunData() {
         _firstSession = true;
     }
     _time = engine::Time::UtcNow();
+    if (stored)
+        engine::Log::Error("The stored first-run time '", firstRunData, "' holds '", *stored,
+                           "', which is not a time \"dd-MM-yyyy HH:mm\"; the first run counts from now, ",
+                           Format(_time));
     engine::Preferences::SetString(firstRunData, Format(_time));
     return _time;
 }

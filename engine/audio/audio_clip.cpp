@@ -234,6 +234,23 @@ std::optional<VorbisInfo> ProbeVorbis(std::string_view bytes) {
 
 // --- WAV through SDL (PCM, float, ADPCM, a-law, mu-law) ---------------------------------
 
+// The bytes of sound a WAV file's data chunk claims and the bytes it has (equal when it is
+// whole); both 0 when there is no data chunk to look at.
+std::pair<size_t, size_t> WavDataBytes(std::string_view b) {
+    auto le32 = [&](size_t at) {
+        return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16 |
+               uint32_t(uint8_t(b[at + 3])) << 24;
+    };
+    if (b.size() < 12 || b.substr(0, 4) != "RIFF" || b.substr(8, 4) != "WAVE") return {0, 0};
+    size_t at = 12;
+    while (at + 8 <= b.size()) {
+        const size_t size = le32(at + 4);
+        if (b.substr(at, 4) == "data") return {size, std::min(size, b.size() - at - 8)};
+        at += 8 + size + (size & 1);
+    }
+    return {0, 0};
+}
+
 std::shared_ptr<AudioClip> DecodeWav(std::string_view bytes, const std::string& name) {
     SDL_RWops* rw =
         SDL_RWFromConstMem(bytes.data(), int(std::min<size_t>(bytes.size(), INT32_MAX)));
@@ -252,6 +269,9 @@ std::shared_ptr<AudioClip> DecodeWav(std::string_view bytes, const std::string& 
         Uint8* b;
         ~Freer() { SDL_FreeWAV(b); }
     } freer{buf};
+    if (const auto [claimed, there] = WavDataBytes(bytes); there < claimed)
+        Log::ErrorOnce("wav " + name, "Sound '", name, "' is cut short: ", there, " of its ", claimed,
+                       " bytes of sound are there, and only those are played");
     if (!PlausibleFormat(spec.channels, spec.freq)) {
         Log::Error("Sound '", name, "' has an unusable format");
         return nullptr;

@@ -1319,9 +1319,12 @@ void ChoosePlace(const WindowOptions& o) {
     const WindowRect primary = displays.empty() ? WindowRect{} : displays.front();
     std::optional<WindowPlace> stored;
     if (b.remember && Preferences::HasKey(WindowGeometry::kPlaceKey)) {
-        const std::string text = Preferences::GetString(WindowGeometry::kPlaceKey);
+        // Whatever kind it was stored as: a number there is as much junk as a bad text.
+        const std::string text = Preferences::GetAsText(WindowGeometry::kPlaceKey).value_or("");
         stored = WindowGeometry::Parse(text);
-        if (!stored) Log::Warning("The stored window place '", text, "' is not one; the window opens at the fitted size");
+        if (!stored)
+            Log::Error("The stored window place '", WindowGeometry::kPlaceKey, "' holds '", text,
+                       "', which is not one; the window opens at the fitted size");
     }
     const WindowBorders guess = stored ? stored->borders : WindowBorders{};
     if (o.width > 0 && o.height > 0) {

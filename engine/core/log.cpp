@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <ctime>
 #include <mutex>
+#include <set>
 #include <vector>
 
 namespace engine {
@@ -86,6 +87,13 @@ void Log::RemoveSink(int token) {
             v.erase(it);
             return;
         }
+}
+
+bool Log::FirstReport(std::string_view key) {
+    static std::mutex mutex;
+    static std::set<std::string, std::less<>> reported;
+    std::lock_guard lock(mutex);
+    return reported.emplace(key).second;
 }
 
 void Log::Write(LogLevel level, std::string_view text) {

@@ -49,6 +49,14 @@ public:
     template <class... A> static void Warning(const A&... a) { Emit(LogLevel::Warning, a...); }
     template <class... A> static void Error(const A&... a) { Emit(LogLevel::Error, a...); }
     template <class... A> static void Exception(const A&... a) { Emit(LogLevel::Exception, a...); }
+    // An error line written the first time `key` (a stored key, a file) is reported in this run
+    // and never again: a fallback taken on every load or frame says so once.
+    template <class... A>
+    static void ErrorOnce(std::string_view key, const A&... a) {
+        if (FirstReport(key)) Emit(LogLevel::Error, a...);
+    }
+    // True the first time `key` is given in this run.
+    static bool FirstReport(std::string_view key);
 
 private:
     template <class... A>

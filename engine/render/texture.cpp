@@ -602,9 +602,9 @@ void RegisterTextureLoaders() {
         Rect rect{0, 0, float(tex->Width()), float(tex->Height())};
         Vector2 pivot{0.5f, 0.5f};
         if (doc->contains("rect") && !ReadRect((*doc)["rect"], rect))
-            Log::Warning(e.path, ": sprite rect is not [x, y, w, h]");
+            Log::ErrorOnce(e.path + " rect", e.path, ": sprite rect is not [x, y, w, h]; the whole texture is used");
         if (!InsideTexture(rect, *tex)) {
-            Log::Warning(e.path, ": sprite rect lies outside its texture; the whole texture is used");
+            Log::ErrorOnce(e.path + " rect", e.path, ": sprite rect lies outside its texture; the whole texture is used");
             rect = {0, 0, float(tex->Width()), float(tex->Height())};
         }
         if (doc->contains("pivot") && !ReadVec2((*doc)["pivot"], pivot))
@@ -625,12 +625,13 @@ void RegisterTextureLoaders() {
         float ppu = SanePixelsPerUnit(detail::ValueOr(*doc, "pixelsPerUnit", 100.0f), e.path);
         auto atlas = std::make_shared<SpriteAtlas>();
         if (auto it = doc->find("sprites"); it != doc->end() && it->is_array()) {
+            std::vector<std::string> skipped;
             for (auto& s : *it) {
                 Rect rect;
                 Vector2 pivot{0.5f, 0.5f};
                 if (!s.is_object() || !s.contains("rect") || !ReadRect(s["rect"], rect) ||
                     !InsideTexture(rect, *tex)) {
-                    Log::Warning(e.path, ": an atlas entry has no rect inside its texture; skipped");
+                    skipped.push_back(s.is_object() ? detail::ValueOr(s, "name", std::string("(unnamed)")) : "(not an entry)");
                     continue;
                 }
                 if (s.contains("pivot")) ReadVec2(s["pivot"], pivot);
@@ -640,6 +641,14 @@ void RegisterTextureLoaders() {
                 if (s.contains("border") && ReadRect(s["border"], b))
                     sp->border = {b.x, b.y, b.width, b.height};
                 atlas->sprites.push_back(std::move(sp));
+            }
+            if (!skipped.empty()) {
+                std::string names;
+                for (const std::string& n : skipped) names += (names.empty() ? "" : ", ") + n;
+                Log::ErrorOnce(e.path + " atlas", e.path, ": ", skipped.size(),
+                               skipped.size() == 1 ? " atlas entry has" : " atlas entries have",
+                               " no rect inside its texture and ", skipped.size() == 1 ? "is" : "are",
+                               " left out (", names, ")");
             }
         }
         return atlas;

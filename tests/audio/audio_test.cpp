@@ -190,6 +190,23 @@ TEST_F(AudioTest, UnreadableSoundsAreLoggedNulls) {
     }
 }
 
+// A WAV cut off inside its sound plays what is there, and says so once a run.
+TEST_F(AudioTest, ATruncatedWavPlaysWhatIsThereAndSaysSoOnce) {
+    const std::string whole = Wav(0.5, 1, 22050);  // 22050 bytes of sound
+    const std::string cut = whole.substr(0, whole.size() - 11025);
+    LogCapture log;
+    ResourceStore::Mount("Sounds/cut", "wav", cut);
+    auto clip = ResourceStore::Load<AudioClip>("Sounds/cut");
+    ASSERT_TRUE(clip);
+    EXPECT_NEAR(clip->Length(), 0.25, 0.01);
+    ResourceStore::Unload("Sounds/cut");
+    ASSERT_TRUE(ResourceStore::Load<AudioClip>("Sounds/cut"));
+    EXPECT_EQ(log.Count("Sound 'Sounds/cut' is cut short: 11025 of its 22050 bytes of sound are there"), 1);
+    ResourceStore::Mount("Sounds/whole", "wav", whole);
+    ASSERT_TRUE(ResourceStore::Load<AudioClip>("Sounds/whole"));
+    EXPECT_FALSE(log.Contains("Sounds/whole"));
+}
+
 // --- sources and the listener, on the silent backend's clock ------------------------------
 
 TEST_F(AudioTest, OneShotEndsAfterItsLengthLoopPlaysOn) {

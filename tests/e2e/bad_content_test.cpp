@@ -155,7 +155,7 @@ TEST_F(BadContent, DamagedFilesGiveTheirLogLineAndTheGameRuns) {
                  a["sprites"][0]["rect"] = {0, 0, 1e6, 1e6};
              });
          },
-         "has no rect inside its texture"},
+         "[error] Sprites/PacksIcons: 1 atlas entry has no rect inside its texture and is left out"},
         // Something other than a plain file where a resource should be: a missing resource,
         // not a size to allocate nor a pipe to wait on.
         {"a folder in place of the catalogue",

@@ -80,7 +80,7 @@ TEST_F(WindowRun, TheWindowOpensWhereThePlayerLeftItOrFitsTheScreen) {
     EXPECT_TRUE(Has(log, "Window placed at 3,1 1360x765")) << log;
     Store("960x540 please");
     log = Run();
-    EXPECT_TRUE(Has(log, "'960x540 please' is not one")) << log;
+    EXPECT_TRUE(Has(log, "[error] The stored window place 'windowPlace' holds '960x540 please', which is not one")) << log;
     EXPECT_TRUE(Has(log, "Window placed at 3,1 1360x765")) << log;
 
     // --size wins, centred, and leaves the player's place alone.

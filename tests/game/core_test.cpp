@@ -228,12 +228,24 @@ TEST(FirstRunText, ParsesExactlyTheStoredFormat) {
 }
 
 TEST_F(Core, AnUnreadableStoredTextIsReplacedByNow) {
-    Preferences::SetString("firstRunData", "7-3-2024 15:04");
-    FirstRunData::_time = {};
-    FirstRunData::_firstSession = false;
-    EXPECT_FALSE(FirstRunData::IsFirstSession());
-    EXPECT_EQ(FirstRunData::RunData(), runner.Clock().UtcNow());
-    EXPECT_EQ(FirstRunData::Parse(Preferences::GetString("firstRunData")).has_value(), true);
+    for (bool asNumber : {false, true}) {
+        SCOPED_TRACE(asNumber ? "a number" : "a text");
+        if (asNumber)
+            Preferences::SetInt("firstRunData", 7032024);
+        else
+            Preferences::SetString("firstRunData", "7-3-2024 15:04");
+        FirstRunData::_time = {};
+        FirstRunData::_firstSession = false;
+        EXPECT_FALSE(FirstRunData::IsFirstSession());
+        LogCapture log;
+        EXPECT_EQ(FirstRunData::RunData(), runner.Clock().UtcNow());
+        EXPECT_EQ(FirstRunData::Parse(Preferences::GetString("firstRunData")).has_value(), true);
+        EXPECT_EQ(log.Count(std::string("'firstRunData' holds '") + (asNumber ? "7032024" : "7-3-2024 15:04") +
+                            "', which is not a time"),
+                  1);
+        EXPECT_EQ(FirstRunData::RunData(), runner.Clock().UtcNow());  // said once: the run keeps its time
+        EXPECT_EQ(log.Lines().size(), 1u);
+    }
 }
 
 TEST(Localize, MissingTermsShowInBracketsAndPlaceholdersFill) {
