@@ -1,5 +1,6 @@
 #include "cars/car_scene_controller.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "ads/ads_controller.h"
@@ -211,13 +212,13 @@ void CarSceneController::Start() {
     auto progress = [self](int current, int total) {
         if (CarSceneController* me = self.Get()) me->Progress(current, total);
     };
-    auto done = [self](const std::vector<Car::Car*>& cars) {
-        if (CarSceneController* me = self.Get()) me->Done(cars);
+    auto done = [self](std::shared_ptr<Car::CarsData::CarMaker> maker, std::vector<Car::CarsData::CarInfo> drawable) {
+        if (CarSceneController* me = self.Get()) me->Done(std::move(maker), std::move(drawable));
     };
     if (carData)
-        StartRoutine(carData->LoadCars(GameController::PlayerData().CarSaves().CarsInfo(), progress, done));
+        StartRoutine(carData->CheckCars(GameController::PlayerData().CarSaves().CarsInfo(), progress, done));
     else
-        Done({});
+        Done(nullptr, {});
     AdsController::ShowInterst();
     AdsController::ShowBanner();
 }
@@ -231,14 +232,69 @@ float CarSceneController::PageWidth() const {
 }
 
 void CarSceneController::Update() {
-    if (engine::Screen::Generation() == _generation) return;
-    _generation = engine::Screen::Generation();
-    engine::Canvas::UpdateAllLayouts();
-    _canvasWidth = PageWidth();
-    if (!_loaded) return;
-    for (size_t k = 0; k < _cars.size(); ++k)
-        if (CarBtn* b = _cars[k].Get()) PlaceCar(*b->GetSceneObject().GetRectTransform(), static_cast<int>(k));
-    if (PageController* pc = _pageController.Get()) pc->Resize(_canvasWidth);
+    if (engine::Screen::Generation() != _generation) {
+        _generation = engine::Screen::Generation();
+        engine::Canvas::UpdateAllLayouts();
+        _canvasWidth = PageWidth();
+        if (_loaded) {
+            for (int k = _builtFrom; k < _builtTo; ++k)
+                if (CarBtn* b = _cars[static_cast<size_t>(k)].Get()) PlaceCar(*b->GetSceneObject().GetRectTransform(), k);
+            if (PageController* pc = _pageController.Get()) pc->Resize(_canvasWidth);
+        }
+    }
+    if (_loaded) {
+        // Turned by an arrow, a swipe or a tap: the neighbours of the new page are made ready.
+        if (const int page = PageInView(); page != _pageShown) ShowPagesAround(page);
+    }
+}
+
+int CarSceneController::PageInView() const {
+    const PageController* pc = _pageController.Get();
+    if (!pc) return 0;
+    const int last = pc->_countFrames - 1;
+    const engine::RectTransform* rows = pc->_lines.empty() ? nullptr : pc->_lines.front().Get();
+    if (!rows || _canvasWidth <= 0) return std::clamp(pc->curr, 0, std::max(last, 0));
+    const float page = -rows->AnchoredPosition().x / _canvasWidth;
+    return std::clamp(static_cast<int>(std::lround(page)), 0, std::max(last, 0));
+}
+
+void CarSceneController::ShowPagesAround(int page) {
+    _pageShown = page;
+    const int n = static_cast<int>(_cars.size());
+    const int from = std::clamp((page - 1) * 4, 0, n), to = std::clamp((page + 2) * 4, 0, n);
+    for (int k = _builtFrom; k < _builtTo; ++k) {
+        if (k >= from && k < to) continue;
+        if (CarBtn* b = _cars[static_cast<size_t>(k)].Get()) engine::Destroy(&b->GetSceneObject());
+        _cars[static_cast<size_t>(k)] = {};
+    }
+    for (int k = from; k < to; ++k)
+        if (!_cars[static_cast<size_t>(k)]) _cars[static_cast<size_t>(k)] = BuildButton(k);
+    _builtFrom = from;
+    _builtTo = to;
+}
+
+CarBtn* CarSceneController::BuildButton(int i) {
+    Car::Car* car = _maker ? _maker->Make(_drawable[static_cast<size_t>(i)]) : nullptr;
+    if (!car) return nullptr;
+    car->GetSceneObject().SetName(std::to_string(i));
+    engine::RectTransform* line = (i % 4 < 2) ? _topLine.Get() : _bottomLine.Get();
+    engine::SceneObject* obj = _carBtnPref ? engine::Instantiate(*_carBtnPref, line) : nullptr;
+    CarBtn* btn = obj ? obj->GetComponent<CarBtn>() : nullptr;
+    if (!btn) {
+        engine::Log::ErrorOnce("garage car button", "The garage has no car button template");
+        if (obj) engine::Destroy(obj);
+        engine::Destroy(&car->GetSceneObject());
+        return nullptr;
+    }
+    engine::RectTransform* r = obj->GetRectTransform();
+    r->SetAnchorMin({0, 0.5f});
+    r->SetAnchorMax({0, 0.5f});
+    btn->Ini(car, i);
+    btn->_pages = _pageController;
+    r->SetLocalScale({0.5f, 0.5f, 1});
+    r->SetLocalPosition({0, 0, car->GetTransform().LocalPosition().z});
+    PlaceCar(*r, i);
+    return btn;
 }
 
 std::optional<float> CarSceneController::CanvasY(float share) const {
@@ -283,30 +339,11 @@ void CarSceneController::Progress(int current, int total) {
     if (ProgressPane* p = _progressPane.Get()) p->Percent(static_cast<float>(current) / static_cast<float>(total));
 }
 
-void CarSceneController::Done(const std::vector<Car::Car*>& cars) {
-    _cars.clear();
-    for (size_t k = 0; k < cars.size(); ++k) {
-        const int i = static_cast<int>(k);
-        Car::Car* car = cars[k];
-        car->GetSceneObject().SetName(std::to_string(i));
-        engine::RectTransform* line = (i % 4 < 2) ? _topLine.Get() : _bottomLine.Get();
-        engine::SceneObject* obj = _carBtnPref ? engine::Instantiate(*_carBtnPref, line) : nullptr;
-        CarBtn* btn = obj ? obj->GetComponent<CarBtn>() : nullptr;
-        if (!btn) {
-            engine::Log::Error("The garage has no car button template");
-            engine::Destroy(&car->GetSceneObject());
-            continue;
-        }
-        engine::RectTransform* r = obj->GetRectTransform();
-        r->SetAnchorMin({0, 0.5f});
-        r->SetAnchorMax({0, 0.5f});
-        btn->Ini(car, i);
-        btn->_pages = _pageController;
-        r->SetLocalScale({0.5f, 0.5f, 1});
-        r->SetLocalPosition({0, 0, car->GetTransform().LocalPosition().z});
-        PlaceCar(*r, i);
-        _cars.emplace_back(btn);
-    }
+void CarSceneController::Done(std::shared_ptr<Car::CarsData::CarMaker> maker,
+                              std::vector<Car::CarsData::CarInfo> drawable) {
+    _maker = std::move(maker);
+    _drawable = std::move(drawable);
+    _cars.assign(_drawable.size(), {});
     const int n = static_cast<int>(_cars.size());
     if (engine::SceneObject* e = _emptyGarage.Get()) e->SetActive(n == 0);
     if (PageController* pc = _pageController.Get()) {
@@ -316,6 +353,7 @@ void CarSceneController::Done(const std::vector<Car::Car*>& cars) {
             _showLastCar = false;
         }
     }
+    ShowPagesAround(PageInView());
     float elapsed = engine::Time::RealtimeSinceStartup() - _startTime;
     if (ProgressPane* p = _progressPane.Get()) {
         if (elapsed < _minSecLoad)

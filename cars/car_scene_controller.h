@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "cars/cars_data.h"
 #include "cars/scroll_cars.h"
 #include "engine/core/component.h"
 #include "engine/core/event.h"
@@ -91,6 +92,8 @@ public:
     // canvas units. The rows follow the lines however the backdrop had to grow.
     engine::Ref<engine::SpriteRenderer> _bg;
     float _shelfLine = 0, _shelfOffset = 0, _floorLine = 0, _floorOffset = 0;
+    // One entry per car drawn, in collection order; a button exists only for the cars of the
+    // page in view and the pages either side of it (the entry is empty for the others).
     std::vector<engine::Ref<CarBtn>> _cars;
     static inline bool _showLastCar = false;
 
@@ -108,7 +111,12 @@ public:
 
 private:
     void Progress(int current, int total);
-    void Done(const std::vector<Car::Car*>& cars);
+    void Done(std::shared_ptr<Car::CarsData::CarMaker> maker, std::vector<Car::CarsData::CarInfo> drawable);
+    // The page whose cars are in view: the one the rows have moved nearest to.
+    int PageInView() const;
+    // Builds the buttons of the page and its neighbours and lets go of all others.
+    void ShowPagesAround(int page);
+    CarBtn* BuildButton(int i);
     void OnCarPage(int carNumber);
     engine::Routine HideCover(float seconds);
     float PageWidth() const;
@@ -116,6 +124,10 @@ private:
     std::optional<float> CanvasY(float share) const;
     void PlaceCar(engine::RectTransform& r, int i) const;
     float _canvasWidth = 0;
+    std::shared_ptr<Car::CarsData::CarMaker> _maker;
+    std::vector<Car::CarsData::CarInfo> _drawable;
+    int _builtFrom = 0, _builtTo = 0;  // the cars with buttons: [_builtFrom, _builtTo)
+    int _pageShown = -1;
     unsigned _generation = 0;
     float _startTime = 0;
     bool _loaded = false;

@@ -3,6 +3,7 @@
 // and one owned car (CarInfo).
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,6 +78,31 @@ public:
     // record whose model or an index lies outside the loaded lists is logged and left out, so
     // the callback gets the cars that could be drawn, in record order. The caller starts it.
     engine::Routine LoadCars(std::vector<CarInfo> carsInfo, Progress progress, Loaded callback) const;
+
+    // Cars made one at a time from their models' parts, each model's loaded on its first car:
+    // for a garage that builds only the cars near the page in view.
+    class CarMaker {
+    public:
+        explicit CarMaker(const CarsData& data);
+        // Loads the model's template and pictures unless they are; true when it did (a frame's work).
+        bool LoadModel(Cars id);
+        // Why the record cannot be drawn with its model's parts ("" when it can); the model
+        // must be loaded.
+        std::string Unfit(const CarInfo& c) const;
+        // A new car object (without a parent) for a record that is not unfit; null (logged)
+        // when its template makes no car.
+        Car* Make(const CarInfo& c) const;
+
+    private:
+        std::string _spriteRoot, _prefabRoot, _wheelFolder;
+        std::map<Cars, LoadedCarParts> _loaded;
+        std::vector<std::shared_ptr<engine::Sprite>> _wheels;
+    };
+    using Checked = std::function<void(std::shared_ptr<CarMaker> maker, std::vector<CarInfo> drawable)>;
+    // Finds the records that can be drawn, in record order, loading each model once (one frame
+    // each), and hands them over with a maker for their cars; it builds no car. A record that
+    // cannot be drawn is logged and left out, as LoadCars does. Progress counts records looked at.
+    engine::Routine CheckCars(std::vector<CarInfo> carsInfo, Progress progress, Checked callback) const;
 
     // One car of the earlier edition, as its saves wrote it.
     struct CocoseCars {

@@ -19,6 +19,7 @@
 #include "cars/play_other_game_btn.h"
 #include "cars/prize_scene_controller.h"
 #include "cars/scroll_cars.h"
+#include "engine/core/world.h"
 #include "core/data.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -451,6 +452,49 @@ TEST_F(Garage, PagesOfFourCarsWithArrowsAndAThinScrollBar) {
         runner.RunFor(2.1f);
         EXPECT_FALSE(Shown("Loading"));
     }
+}
+
+// A large collection: buttons (and their cars) exist for the page in view and the pages either
+// side of it only, whichever way the page is turned, and the others are let go of.
+TEST_F(Garage, OnlyThePageInViewAndItsNeighboursHaveButtons) {
+    auto built = [](CarScene::CarSceneController* g) {
+        std::vector<int> out;
+        for (size_t k = 0; k < g->_cars.size(); ++k)
+            if (g->_cars[k]) out.push_back(static_cast<int>(k));
+        return out;
+    };
+    auto range = [](int from, int to) {
+        std::vector<int> out;
+        for (int k = from; k < to; ++k) out.push_back(k);
+        return out;
+    };
+    auto carObjects = [] {
+        size_t n = 0;
+        for (engine::SceneObject* o : engine::World::AllObjects())
+            n += o->IsAlive() && o->GetComponent<Car::Car>() ? 1 : 0;
+        return n;
+    };
+    auto* g = Open(40, true);  // ten pages, opened on the last
+    ASSERT_TRUE(g && g->Loaded());
+    runner.Frame();
+    EXPECT_EQ(g->_cars.size(), 40u);
+    EXPECT_EQ(built(g), range(32, 40));
+    EXPECT_EQ(carObjects(), 8u) << "no car without its button";
+    runner.RunFor(2.1f);
+    ASSERT_TRUE(TapPath("Canvas/Left"));
+    runner.RunFor(1);
+    EXPECT_EQ(e2e::FindFirst<CarScene::PageController>()->curr, 8);
+    EXPECT_EQ(built(g), range(28, 40));
+    // A tap on a car jumps to its page at once; a scroll to the first page builds it.
+    g->_cars[29]->Click();
+    runner.Frames(2);
+    EXPECT_EQ(built(g), range(24, 36));
+    auto* scroll = e2e::FindFirst<ScrollCars>();
+    scroll->MoveToCarSelectedPage(0);
+    runner.Frames(2);
+    EXPECT_EQ(built(g), range(0, 8));
+    runner.Frames(2);
+    EXPECT_EQ(carObjects(), 8u);
 }
 
 TEST_F(Garage, CarsStandFourToAPageTwoOnTopAndTwoBelow) {
