@@ -1,6 +1,7 @@
 #include "app/game_setup.h"
 
 #include "app/back_key.h"
+#include "my_pictures/my_pictures_wnd.h"
 #include "app/play_clock.h"
 #include "ads/ads_controller.h"
 #include "ads/banner_controller.h"
@@ -54,6 +55,7 @@ void RegisterGameTypes() {
     engine::RegisterAnimatorComponents();
     engine::RegisterParticleComponents();
     Data::RegisterAssets();
+    RegisterMyPicturesComponents();
     ComponentRegistry::Register<SceneSwitcher>("SceneSwitcher");
     ComponentRegistry::Register<SceneSwitchButton>("SceneSwitchButton");
     ComponentRegistry::Register<DontDestroy>("DontDestroy");

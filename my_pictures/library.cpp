@@ -46,9 +46,11 @@ void Library::Open(const fs::path& dataDir) {
     Library& l = The();
     if (l._open) return;
     engine::art::InitSvgReader();
-    l._dataDir = dataDir;
-    l._folder = dataDir / kFolderName;
-    l._cache = dataDir / kCacheFolderName;
+    std::error_code aec;
+    l._dataDir = fs::absolute(dataDir, aec);
+    if (aec) l._dataDir = dataDir;
+    l._folder = l._dataDir / kFolderName;
+    l._cache = l._dataDir / kCacheFolderName;
     std::error_code ec;
     fs::create_directories(l._folder, ec);
     fs::create_directories(l._cache, ec);
@@ -76,6 +78,8 @@ void Library::Close() {
 bool Library::IsOpen() { return The()._open; }
 const std::vector<Library::Entry>& Library::Entries() { return The()._entries; }
 uint64_t Library::Generation() { return The()._generation; }
+uint64_t Library::Changes() { return The()._changes; }
+std::string Library::IconPath(const Entry& e) { return e.state == State::Ready ? IconSpritePath(e.sha, e.key) : std::string{}; }
 const fs::path& Library::Folder() { return The()._folder; }
 
 void Library::WaitIdle() {
@@ -108,6 +112,7 @@ void Library::Scan() {
     // Files gone from the folder: their items go too.
     for (auto it = _entries.begin(); it != _entries.end();) {
         if (!std::binary_search(seen.begin(), seen.end(), it->name)) {
+            ++_changes;
             Unmount(*it);
             it = _entries.erase(it);
         } else {
@@ -126,8 +131,10 @@ void Library::Scan() {
             e.size = size, e.modified = modified, e.stableSince = now;
             _entries.push_back(std::move(e));
             it = std::prev(_entries.end());
+            ++_changes;
         } else if (it->size != size || it->modified != modified) {
             // Changed: taken again once it holds still.
+            ++_changes;
             Unmount(*it);
             it->state = State::Waiting;
             it->why.clear();
@@ -142,7 +149,7 @@ void Library::Scan() {
         // once; any other waits until it has held still.
         e.queued = true;
         e.peeked = true;
-        if (stable) e.state = State::Preparing;
+        if (stable) e.state = State::Preparing, ++_changes;
         {
             std::lock_guard lock(_mutex);
             _jobs.push_back({name, stable});
@@ -206,6 +213,7 @@ void Library::Take() {
         if (it == _entries.end()) continue;
         Entry& e = *it;
         e.queued = false;
+        ++_changes;
         // Read as it was then: a file changed since is taken again by the next scan.
         if (d.size != e.size || d.modified != e.modified) continue;
         if (d.notCached) continue;  // waits until it holds still
@@ -287,6 +295,7 @@ bool Library::Remove(const std::string& name) {
         std::string sha = it->sha;
         l.Unmount(*it);
         l._entries.erase(it);
+        ++l._changes;
         // The prepared picture goes too, unless another file holds the same drawing.
         if (!sha.empty() &&
             std::none_of(l._entries.begin(), l._entries.end(), [&](const Entry& e) { return e.sha == sha; }))

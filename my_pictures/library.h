@@ -47,6 +47,10 @@ public:
     static const std::vector<Entry>& Entries();
     // Bumped whenever the set of ready pictures changes.
     static uint64_t Generation();
+    // Bumped whenever anything an entry shows changes (a file seen, gone, ready, refused).
+    static uint64_t Changes();
+    // The store path of a ready picture's thumbnail (its item icon).
+    static std::string IconPath(const Entry& e);
 
     // Moves the file into my-pictures/removed/ and forgets its item; false (logged) when it
     // cannot be moved.
@@ -81,7 +85,7 @@ private:
     std::filesystem::path _dataDir, _folder, _cache;
     std::vector<Entry> _entries;
     float _lastScan = -1000;
-    uint64_t _generation = 0;
+    uint64_t _generation = 0, _changes = 0;
     bool _open = false;
 
     std::mutex _mutex;

@@ -7,6 +7,7 @@
 #include "engine/platform/analytics.h"
 #include "engine/platform/app_launcher.h"
 #include "engine/platform/device_info.h"
+#include "engine/platform/folder_opener.h"
 #include "engine/platform/gallery.h"
 #include "engine/platform/legacy_saves.h"
 #include "engine/platform/localization.h"
@@ -52,6 +53,7 @@ Slot<Interface, Default>& SlotOf() {
 }
 
 auto& Urls() { return SlotOf<UrlOpener, DesktopUrlOpener>(); }
+auto& Folders() { return SlotOf<FolderOpener, DesktopFolderOpener>(); }
 auto& Webs() { return SlotOf<WebClient, CurlWebClient>(); }
 auto& Locs() { return SlotOf<Localization, CatalogueLocalization>(); }
 auto& Devices() { return SlotOf<DeviceInfo, DesktopDeviceInfo>(); }
@@ -67,6 +69,7 @@ auto& AdNets() { return SlotOf<AdNetworks, DesktopAdNetworks>(); }
 }  // namespace
 
 UrlOpener& Services::UrlOpener() { return Urls().Get(); }
+FolderOpener& Services::FolderOpener() { return Folders().Get(); }
 WebClient& Services::WebClient() { return Webs().Get(); }
 Localization& Services::Localization() { return Locs().Get(); }
 DeviceInfo& Services::DeviceInfo() { return Devices().Get(); }
@@ -80,6 +83,7 @@ Analytics& Services::Analytics() { return Analyticses().Get(); }
 AdNetworks& Services::AdNetworks() { return AdNets().Get(); }
 
 void Services::Install(std::unique_ptr<engine::UrlOpener> s) { Urls().Set(std::move(s)); }
+void Services::Install(std::unique_ptr<engine::FolderOpener> s) { Folders().Set(std::move(s)); }
 void Services::Install(std::unique_ptr<engine::WebClient> s) { Webs().Set(std::move(s)); }
 void Services::Install(std::unique_ptr<engine::Localization> s) { Locs().Set(std::move(s)); }
 void Services::Install(std::unique_ptr<engine::DeviceInfo> s) { Devices().Set(std::move(s)); }
@@ -97,6 +101,7 @@ bool Services::ExternalAllowed() { return gExternalAllowed.load(); }
 
 void Services::Reset() {
     Urls().Set(nullptr);
+    Folders().Set(nullptr);
     Webs().Set(nullptr);
     Locs().Set(nullptr);
     Devices().Set(nullptr);

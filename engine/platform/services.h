@@ -18,6 +18,7 @@
 namespace engine {
 
 class UrlOpener;
+class FolderOpener;
 class WebClient;
 class Localization;
 class DeviceInfo;
@@ -33,6 +34,7 @@ class AdNetworks;
 class Services {
 public:
     static engine::UrlOpener& UrlOpener();
+    static engine::FolderOpener& FolderOpener();
     static engine::WebClient& WebClient();
     static engine::Localization& Localization();
     static engine::DeviceInfo& DeviceInfo();
@@ -46,6 +48,7 @@ public:
     static engine::AdNetworks& AdNetworks();
 
     static void Install(std::unique_ptr<engine::UrlOpener> service);
+    static void Install(std::unique_ptr<engine::FolderOpener> service);
     static void Install(std::unique_ptr<engine::WebClient> service);
     static void Install(std::unique_ptr<engine::Localization> service);
     static void Install(std::unique_ptr<engine::DeviceInfo> service);
@@ -67,8 +70,8 @@ public:
         return ref;
     }
 
-    // The --no-external switch: while external programs are not allowed, the URL opener and
-    // the app launcher refuse everything (and log it). Allowed unless switched off.
+    // The --no-external switch: while external programs are not allowed, the URL opener, the
+    // folder opener and the app launcher refuse everything (and log it). Allowed unless switched off.
     static void SetExternalAllowed(bool allowed);
     static bool ExternalAllowed();
 

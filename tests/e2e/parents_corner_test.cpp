@@ -2,7 +2,15 @@
 #include <algorithm>
 #include <chrono>
 // with the settings' panel hidden, closed by its own button or Escape.
+#include <filesystem>
+
+#include "core/game_controller.h"
+#include "core/localize.h"
 #include "core/prize_progress.h"
+#include "engine/platform/folder_opener.h"
+#include "engine/platform/services.h"
+#include "my_pictures/library.h"
+#include "my_pictures/my_pictures_wnd.h"
 #include "core/stored_key.h"
 #include "engine/data/preferences.h"
 #include "real_game.h"
@@ -206,3 +214,57 @@ TEST_F(Corner, ThePageOfWhatTheChildDidCountsFromTheLog) {
 }
 
 }  // namespace
+
+// The page of the parents' own pictures: the samples come in and are prepared, each shows its
+// state, the folder opens through the folder opener, and a picture goes only after a hold.
+TEST_F(Corner, MyPicturesPageAddsTheSamplesAndRemovesAfterAHold) {
+    auto& folders = engine::Services::Emplace<engine::FakeFolderOpener>();
+    MyPictures::Library::Open(runner.DataDir());
+    OpenCorner();
+    ASSERT_TRUE(TapPath("Canvas/ParentsCornerWnd/Panel/Rows/Pages/MyPictures"));
+    runner.RunFor(0.5f);
+    MyPicturesWnd* page = FindFirst<MyPicturesWnd>();
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(Shown("Canvas/MyPicturesWnd/Panel/Empty"));
+    EXPECT_FALSE(Shown("Canvas/MyPicturesWnd/Panel/Slots/Slot0"));
+
+    ASSERT_TRUE(TapPath("Canvas/MyPicturesWnd/Panel/Samples"));
+    for (int i = 0; i < 100 && !(MyPictures::Library::Entries().size() == 2 &&
+                                 MyPictures::Library::Entries()[1].state == MyPictures::Library::State::Ready);
+         ++i) {
+        MyPictures::Library::WaitIdle();
+        runner.RunFor(0.2f);
+    }
+    runner.RunFor(0.2f);
+    EXPECT_FALSE(Shown("Canvas/MyPicturesWnd/Panel/Empty"));
+    ASSERT_TRUE(Shown("Canvas/MyPicturesWnd/Panel/Slots/Slot1"));
+    EXPECT_FALSE(Shown("Canvas/MyPicturesWnd/Panel/Slots/Slot2"));
+    auto* slot = page->_slots[0].Get();
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(slot->_name->text, "snowman");
+    EXPECT_EQ(slot->_state->text, LocalizeExtensions::Localize("myPicturesReady"));
+    EXPECT_TRUE(slot->_thumb->sprite);
+    const Data::PackData* pack = GameController::Data().FindPack("myPictures");
+    ASSERT_EQ(pack->Items().size(), 2u);
+
+    ASSERT_TRUE(TapPath("Canvas/MyPicturesWnd/Panel/Folder"));
+    ASSERT_EQ(folders.opened.size(), 1u);
+    EXPECT_EQ(folders.opened[0], MyPictures::Library::Folder());
+
+    // A short press does nothing; two seconds held move the file away.
+    engine::Vector2 at = ScreenCentre(slot->_remove->GetTransform());
+    engine::Input::PointerDown(0, at);
+    runner.RunFor(1.0f);
+    engine::Input::PointerUp(0, at);
+    runner.RunFor(0.2f);
+    EXPECT_EQ(pack->Items().size(), 2u);
+    engine::Input::PointerDown(0, at);
+    runner.RunFor(2.2f);
+    engine::Input::PointerUp(0, at);
+    runner.RunFor(0.2f);
+    ASSERT_EQ(pack->Items().size(), 1u);
+    EXPECT_EQ(pack->Items()[0].name, "tractor");
+    EXPECT_TRUE(std::filesystem::exists(MyPictures::Library::Folder() / "removed" / "snowman.svg"));
+    EXPECT_EQ(page->_slots[0]->_name->text, "tractor");
+    MyPictures::Library::Close();
+}

@@ -214,6 +214,7 @@ def corner_label(term, x, width, height=120, size=44, align=3):
 CORNER_PAGES = [
     ("Stats", "Sprites/UI/btn_stats", "statsLabel", "Prefabs/UI/ChildStatsWnd"),
     ("Afresh", "Sprites/UI/btn_afresh", "freshStartLabel", "Prefabs/UI/FreshStartWnd"),
+    ("MyPictures", "Sprites/UI/pack_my_pictures", "myPicturesPage", "Prefabs/UI/MyPicturesWnd"),
 ]
 
 
@@ -374,6 +375,55 @@ def parents_corner_window():
         close_x(size),
     ])
     write("Prefabs/UI/ParentsCornerWnd", template(root))
+
+
+MY_PICTURE_SLOTS = 6
+
+
+def my_pictures_window():
+    """The corner's page of the parents' own pictures: six places for pictures (thumbnail, name,
+    state, a remove button that needs a two-second hold), the samples and folder buttons, and
+    the drawing guide."""
+    size = (1760, 1240)
+    cols, slot_w, slot_h = 3, 520, 360
+    slots, refs = [], []
+    for i in range(MY_PICTURE_SLOTS):
+        col, line = i % cols, i // cols
+        name = f"Slot{i}"
+        path = "Panel/Slots/" + name
+        x = (col - (cols - 1) / 2) * (slot_w + 30)
+        y = -line * (slot_h + 20)
+        refs.append(path + ":MyPictureSlot")
+        slots.append(obj(name, [image("Sprites/UI/button", color=[1, 1, 1, 0.55], kind=1, raycast=False),
+                                {"type": "MyPictureSlot", "_thumb": path + "/Thumb:Image", "_name": path + "/Name:Text",
+                                 "_state": path + "/State:Text", "_remove": path + "/Remove:HoldButton"}], [
+            obj("Thumb", [image(None, raycast=False, preserve=True)], transform=rect((0, 1), pivot=(0, 1), pos=(20, -20), size=(200, 200))),
+            obj("Name", text(size=34, align=3, bold=True), transform=rect((0, 1), pivot=(0, 1), pos=(235, -24), size=(270, 50))),
+            obj("State", text(size=24, align=0), transform=rect((0, 1), pivot=(0, 1), pos=(235, -78), size=(270, 160))),
+            obj("Remove", [image("Sprites/UI/button", kind=1), {"type": "HoldButton", "_fill": path + "/Remove/Fill:Image", "seconds": 2}], [
+                obj("Fill", [image("Sprites/UI/tint", color=[0.9, 0.28, 0.24, 0.75], kind=3, raycast=False) | {"fillAmount": 0}],
+                    transform=rect((0, 0), (1, 1), size=(-24, -20))),
+                obj("Label", text(size=32, term="myPicturesRemove"), transform=rect((0, 0), (1, 1), size=(-30, -10))),
+            ], rect((0.5, 0), pivot=(0.5, 0), pos=(0, 16), size=(slot_w - 40, 96))),
+        ], rect((0.5, 1), pivot=(0.5, 1), pos=(x, y), size=(slot_w, slot_h))))
+    grid_h = 2 * slot_h + 20
+    root = window_frame("MyPicturesWnd", {"type": "MyPicturesWnd", "_panel": "Panel", "_close": "Panel/Close:Button",
+                                          "_samples": "Panel/Samples:Button", "_folder": "Panel/Folder:Button",
+                                          "_more": "Panel/More:Text", "_empty": "Panel/Empty:Text", "_slots": refs}, size, [
+        obj("Title", text(size=72, bold=True, term="myPicturesPage"), transform=rect((0.5, 1), pivot=(0.5, 1), pos=(0, -40), size=(1100, 110))),
+        obj("Slots", [], slots, rect((0.5, 1), pivot=(0.5, 1), pos=(0, -170), size=(1640, grid_h))),
+        obj("Empty", text(size=44, term="myPicturesNone"), transform=rect((0.5, 1), pivot=(0.5, 1), pos=(0, -300), size=(1400, 200))),
+        obj("More", text(size=44, align=5), transform=rect((1, 1), pivot=(1, 1), pos=(-60, -110), size=(300, 60))),
+        obj("Samples", [image("Sprites/UI/button", kind=1), {"type": "Button"}, click_sound()],
+            [obj("Label", text(size=40, term="myPicturesSamples"), transform=rect((0, 0), (1, 1), size=(-30, -10)))],
+            rect((0.5, 1), pivot=(0.5, 1), pos=(-380, -170 - grid_h - 30), size=(620, 110))),
+        obj("Folder", [image("Sprites/UI/button", kind=1), {"type": "Button"}, click_sound()],
+            [obj("Label", text(size=40, term="myPicturesFolder"), transform=rect((0, 0), (1, 1), size=(-30, -10)))],
+            rect((0.5, 1), pivot=(0.5, 1), pos=(380, -170 - grid_h - 30), size=(620, 110))),
+        obj("Guide", text(size=34, term="myPicturesGuide"), transform=rect((0.5, 0), pivot=(0.5, 0), pos=(0, 40), size=(1600, 150))),
+        close_x(size),
+    ])
+    write("Prefabs/UI/MyPicturesWnd", template(root))
 
 
 def gate_window():
@@ -892,6 +942,7 @@ def main():
     parents_corner_window()
     fresh_start_window()
     child_stats_window()
+    my_pictures_window()
     gate_window()
     message_window()
     more_games_window()
