@@ -12,43 +12,29 @@
 #include "engine/platform/services.h"
 #include "my_pictures/library.h"
 
-// --- the hold --------------------------------------------------------------------------------
-
-void HoldButton::Fields(engine::FieldVisitor& v) {
-    engine::Field(v, "_fill", _fill);
-    engine::Field(v, "seconds", seconds);
-}
-
-void HoldButton::OnPointerDown(engine::PointerEventData&) {
-    _down = true;
-    _fired = false;
-    _held = 0;
-}
-
-void HoldButton::OnPointerUp(engine::PointerEventData&) { Let(); }
-void HoldButton::OnPointerExit(engine::PointerEventData&) { Let(); }
-
-void HoldButton::Let() {
-    _down = false;
-    _held = 0;
-    if (engine::Image* f = _fill.Get()) f->fillAmount = 0;
-}
-
-void HoldButton::Update() {
-    if (!_down || _fired) return;
-    _held += engine::Time::UnscaledDeltaTime();
-    if (engine::Image* f = _fill.Get()) f->fillAmount = std::clamp(_held / seconds, 0.0f, 1.0f);
-    if (_held >= seconds) {
-        _fired = true;
-        if (onHeld) onHeld();
-    }
-}
-
 void MyPictureSlot::Fields(engine::FieldVisitor& v) {
     engine::Field(v, "_thumb", _thumb);
     engine::Field(v, "_name", _name);
     engine::Field(v, "_state", _state);
     engine::Field(v, "_remove", _remove);
+}
+
+void MyPictureSlot::Awake() {
+    if (HoldButton* h = _remove.Get()) h->OnHeld += engine::Handler<&MyPictureSlot::OnRemoveHeld>(this);
+}
+
+void MyPictureSlot::OnDestroy() {
+    if (HoldButton* h = _remove.Get()) h->OnHeld -= engine::Handler<&MyPictureSlot::OnRemoveHeld>(this);
+}
+
+void MyPictureSlot::Show(const std::string& file) {
+    if (file == _file) return;
+    _file = file;
+    if (HoldButton* h = _remove.Get()) h->Rearm();
+}
+
+void MyPictureSlot::OnRemoveHeld() {
+    if (!_file.empty()) MyPictures::Library::Remove(_file);
 }
 
 // --- the page --------------------------------------------------------------------------------
@@ -112,10 +98,7 @@ void MyPicturesWnd::Refresh() {
                     break;
             }
         }
-        if (HoldButton* h = slot->_remove.Get()) {
-            std::string name = e.name;
-            h->onHeld = [name] { Library::Remove(name); };
-        }
+        slot->Show(e.name);
     }
     if (engine::Text* t = _more.Get()) {
         size_t more = entries.size() > _slots.size() ? entries.size() - _slots.size() : 0;
@@ -135,7 +118,6 @@ void MyPicturesWnd::ClickSamples() {
 void MyPicturesWnd::ClickFolder() { engine::Services::FolderOpener().Open(MyPictures::Library::Folder()); }
 
 void RegisterMyPicturesComponents() {
-    engine::ComponentRegistry::Register<HoldButton>("HoldButton");
     engine::ComponentRegistry::Register<MyPictureSlot>("MyPictureSlot");
     engine::ComponentRegistry::Register<MyPicturesWnd>("MyPicturesWnd");
 }

@@ -4,6 +4,7 @@
 // two-second hold, "try the samples", "open the folder" and a short guide to drawing one.
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/core/object.h"
@@ -11,29 +12,8 @@
 #include "engine/ui/button.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/text.h"
+#include "windows/fresh_start_wnd.h"
 #include "windows/window_controller.h"
-
-// A button that acts once it has been held down for `seconds`; its fill shows how far.
-class HoldButton : public engine::Component, public engine::PointerDownHandler, public engine::PointerUpHandler,
-                   public engine::PointerExitHandler {
-public:
-    engine::Ref<engine::Image> _fill;
-    float seconds = 2;
-    std::function<void()> onHeld;
-
-    const char* TypeName() const override { return "HoldButton"; }
-    void Fields(engine::FieldVisitor& v) override;
-    void Update() override;
-    void OnPointerDown(engine::PointerEventData& e) override;
-    void OnPointerUp(engine::PointerEventData& e) override;
-    void OnPointerExit(engine::PointerEventData& e) override;
-    float Held() const { return _held; }
-
-private:
-    void Let();
-    bool _down = false, _fired = false;
-    float _held = 0;
-};
 
 // One picture's place on the page.
 class MyPictureSlot : public engine::Component {
@@ -45,6 +25,14 @@ public:
 
     const char* TypeName() const override { return "MyPictureSlot"; }
     void Fields(engine::FieldVisitor& v) override;
+    void Awake() override;
+    void OnDestroy() override;
+    // Shows this file; a new one rearms the remove button.
+    void Show(const std::string& file);
+    void OnRemoveHeld();
+
+private:
+    std::string _file;
 };
 
 class MyPicturesWnd : public CloseWindow {

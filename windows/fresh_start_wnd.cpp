@@ -83,6 +83,12 @@ void HoldButton::Update() {
     }
 }
 
+void HoldButton::Rearm() {
+    _done = _down = false;
+    _held = 0;
+    Show();
+}
+
 void HoldButton::Show() {
     const size_t lit = static_cast<size_t>(std::floor(Progress() * static_cast<float>(_ring.size()) + 1e-4f));
     for (size_t i = 0; i < _ring.size(); ++i)

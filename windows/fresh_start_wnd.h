@@ -47,6 +47,8 @@ public:
 
     // 0 to 1 while held.
     float Progress() const { return _held / _holdSeconds; }
+    // Ready to act again (a button that now stands for something else).
+    void Rearm();
 
 private:
     void Show();

@@ -378,6 +378,7 @@ def parents_corner_window():
 
 
 MY_PICTURE_SLOTS = 6
+HOLD_DOTS = 8  # light up one by one while the remove button is held
 
 
 def my_pictures_window():
@@ -400,11 +401,13 @@ def my_pictures_window():
             obj("Thumb", [image(None, raycast=False, preserve=True)], transform=rect((0, 1), pivot=(0, 1), pos=(20, -20), size=(200, 200))),
             obj("Name", text(size=34, align=3, bold=True), transform=rect((0, 1), pivot=(0, 1), pos=(235, -24), size=(270, 50))),
             obj("State", text(size=24, align=0), transform=rect((0, 1), pivot=(0, 1), pos=(235, -78), size=(270, 160))),
-            obj("Remove", [image("Sprites/UI/button", kind=1), {"type": "HoldButton", "_fill": path + "/Remove/Fill:Image", "seconds": 2}], [
-                obj("Fill", [image("Sprites/UI/tint", color=[0.9, 0.28, 0.24, 0.75], kind=3, raycast=False) | {"fillAmount": 0}],
-                    transform=rect((0, 0), (1, 1), size=(-24, -20))),
-                obj("Label", text(size=32, term="myPicturesRemove"), transform=rect((0, 0), (1, 1), size=(-30, -10))),
-            ], rect((0.5, 0), pivot=(0.5, 0), pos=(0, 16), size=(slot_w - 40, 96))),
+            obj("Remove", [image("Sprites/UI/button", kind=1),
+                           {"type": "HoldButton", "_holdSeconds": 2,
+                            "_ring": [f"{path}/Remove/Dot{k}:Image" for k in range(HOLD_DOTS)]}], [
+                obj("Label", text(size=32, term="myPicturesRemove"), transform=rect((0, 0), (1, 1), pos=(0, 8), size=(-30, -26))),
+            ] + [obj(f"Dot{k}", [image("Sprites/UI/tint", color=[1, 1, 1, 0.55], raycast=False)],
+                     transform=rect((0.5, 0), pivot=(0.5, 0), pos=((k - (HOLD_DOTS - 1) / 2) * 40, 10), size=(26, 12)))
+                 for k in range(HOLD_DOTS)], rect((0.5, 0), pivot=(0.5, 0), pos=(0, 16), size=(slot_w - 40, 96))),
         ], rect((0.5, 1), pivot=(0.5, 1), pos=(x, y), size=(slot_w, slot_h))))
     grid_h = 2 * slot_h + 20
     root = window_frame("MyPicturesWnd", {"type": "MyPicturesWnd", "_panel": "Panel", "_close": "Panel/Close:Button",
