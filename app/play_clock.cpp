@@ -1,9 +1,10 @@
 #include "app/play_clock.h"
 
 #include "core/play_log.h"
-#include "engine/backend/backend.h"
+#include "core/play_time.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
+#include "engine/render/screen.h"
 
 namespace app {
 
@@ -15,7 +16,8 @@ void PlayClock::Ini() {
 }
 
 void PlayClock::Update() {
-    if (engine::SdlBackend::IsHidden()) return;
+    // Counted as the play-time limit counts: shown, and not while the goodbye stands.
+    if (!engine::Screen::Shown() || PlayTime::Goodbye()) return;
     PlayLog::AddSeconds(engine::Time::UnscaledDeltaTime());
 }
 

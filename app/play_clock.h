@@ -1,6 +1,6 @@
 #pragma once
 // Counts play time into the play log: the engine clock's unscaled time while the window is
-// shown (headless runs count simulated time). One object that outlives the scenes; what has
+// shown and no goodbye of the play-time limit stands (headless runs count simulated time). One object that outlives the scenes; what has
 // gathered is stored when it goes, as the game closes.
 
 #include "engine/core/component.h"
