@@ -13,7 +13,7 @@ times each (7), and reports every figure as the median of the per-run ratios gam
   not changed for 500 ms. Each program's own report of its first present stands beside it. A first
   start runs on an empty data folder, a warm start on the folder of an earlier run.
 - memory on the menu: resident size (VmRSS) and proportional size (Pss, smaps_rollup) read from
-  /proc once the window has settled.
+  /proc BENCH_MENU_WAIT (1.5) seconds after the window settled, the menu at rest.
 - play: the same seeded autoplay (--start-scene GameScene --pack ships --item 0 --autoplay --seed N
   --frames BENCH_PLAY_FRAMES) for the game and the same wall time for the floor: CPU as percent of a
   core from the kernel's accounting of the finished process, peak resident size (VmHWM) and the
@@ -42,6 +42,7 @@ PLAY_FRAMES = int(os.environ.get("BENCH_PLAY_FRAMES", "1800"))
 PEAK_FRAMES = int(os.environ.get("BENCH_PEAK_FRAMES", "9000"))
 LONG_FRAMES = int(os.environ.get("BENCH_LONG_FRAMES", "30000"))
 SEED = os.environ.get("BENCH_SEED", "7")
+MENU_WAIT = float(os.environ.get("BENCH_MENU_WAIT", "1.5"))  # seconds after the window settled
 CPUS = [int(c) for c in os.environ.get("BENCH_CPUS", "").split(",") if c.strip()]
 PLAY = ["--start-scene", "GameScene", "--pack", "ships", "--item", "0", "--autoplay", "--seed", SEED]
 FRAME_MS = 1000.0 / 60.0
@@ -130,7 +131,9 @@ def start_run(screen, build, cmd, settle_then=None):
     w = watch_line(watcher.communicate(timeout=60)[0])
     fig = {}
     if p.poll() is None:
-        # At rest on its first screen: what it holds there.
+        # At rest on its first screen (a program lets go of what it needs no more once its
+        # screen has been still for a moment): what it holds there.
+        time.sleep(MENU_WAIT)
         fig["rss_mib"] = proc_kib(p.pid, "status", "VmRSS:") / 1024
         fig["pss_mib"] = proc_kib(p.pid, "smaps_rollup", "Pss:") / 1024
         p.send_signal(signal.SIGTERM)

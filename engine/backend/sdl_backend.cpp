@@ -397,6 +397,7 @@ public:
         // size: that one serves from now on (read in a millisecond or two when next needed).
         for (const Texture* t : _copies.CostlySources())
             if (t->SwitchToKeptPicture()) _copies.Forget(t);
+        _copies.DropSourcesDrawnFromCopies();
         _copies.TakeFreedBytes();
         _freedSinceTrim = 0;
         malloc_trim(0);

@@ -133,6 +133,11 @@ void DrawnCopies::DropCheapSources() {
         if (e.source && e.cheap && !e.copies.empty()) DropSource(e);
 }
 
+void DrawnCopies::DropSourcesDrawnFromCopies() {
+    for (auto& [t, e] : _entries)
+        if (e.source && !e.copies.empty() && e.sourceUsed + 1 < _frame) DropSource(e);
+}
+
 std::vector<const Texture*> DrawnCopies::CostlySources() const {
     std::vector<const Texture*> out;
     for (auto& [t, e] : _entries)

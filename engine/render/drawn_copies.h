@@ -68,6 +68,9 @@ public:
     void EndFrame();
     // Drops the cheap sources of which copies are held (nothing is being drawn).
     void DropCheapSources();
+    // Drops the sources that only their copies were drawn from in the last drawn frame: a
+    // screen at rest keeps what it shows, and a new size decodes the picture again on a worker.
+    void DropSourcesDrawnFromCopies();
     // The textures whose source is held and is not cheap to make again.
     std::vector<const Texture*> CostlySources() const;
 
