@@ -156,9 +156,11 @@ int main(int argc, char** argv) {
     if (!opt.logLevel.empty()) engine::Log::ParseLevel(opt.logLevel, terminalLevel);
     engine::Log::SetTerminalFilter(terminalLevel);
     // One copy at a time: a second would write the collection over the first one's prize.
-    // Taken before the log opens, so a second start leaves the running copy's log alone.
+    // Taken before the log opens, so a second start leaves the running copy's log alone. The
+    // tools that open no window (adding pictures) work beside a running game and take none.
+    const bool toolRun = !opt.addPictures.empty();
     std::string lockProblem;
-    switch (engine::OneCopy::Take(dataDir, lockProblem)) {
+    switch (toolRun ? engine::OneCopy::Outcome::First : engine::OneCopy::Take(dataDir, lockProblem)) {
         case engine::OneCopy::Outcome::First: break;
         case engine::OneCopy::Outcome::AlreadyRunning:
             engine::Log::Error("constructor is already running with the data folder ", dataDir.string(),

@@ -143,6 +143,11 @@ TEST_F(ProgramFlags, ASecondCopyOnTheSameDataFolderStops) {
     EXPECT_EQ(Status(inWindow), 0) << inWindow.err;
     EXPECT_NE(inWindow.err.find("already running"), std::string::npos) << inWindow.err;
     EXPECT_EQ(e2e::ReadFile(data / "constructor.log").find("already running"), std::string::npos);
+    // A tool that opens no window works beside the running copy.
+    Outcome tool = Run({"--add-picture", (work / "none.svg").string(), "--data-dir", data.string()},
+                       {{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}});
+    EXPECT_EQ(tool.err.find("already running"), std::string::npos) << tool.err;
+    EXPECT_NE(tool.out.find("none.svg"), std::string::npos) << tool.out << tool.err;
 
     kill(running, SIGKILL);
     waitpid(running, nullptr, 0);
