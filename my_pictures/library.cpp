@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/finished_items.h"
 #include "core/game_controller.h"
 #include "engine/art/svg_structure.h"
 #include "engine/core/log.h"
@@ -293,6 +294,8 @@ bool Library::Remove(const std::string& name) {
     auto it = std::find_if(l._entries.begin(), l._entries.end(), [&](const Entry& e) { return e.name == name; });
     if (it != l._entries.end()) {
         std::string sha = it->sha;
+        // A file of the same name added later is a new picture: it starts unmarked.
+        FinishedItems::Remove(kPackKey, it->key);
         l.Unmount(*it);
         l._entries.erase(it);
         ++l._changes;

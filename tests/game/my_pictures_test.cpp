@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/finished_items.h"
 #include "core/game_controller.h"
 #include "engine/data/resource_store.h"
 #include "engine/data/template.h"
@@ -134,7 +135,12 @@ TEST_F(MyPicturesTest, ScanPrepareAndRemove) {
     fs::path cached = data / MyPictures::kCacheFolderName / (sha + "-v" + std::to_string(MyPictures::kPreparationVersion));
     EXPECT_TRUE(fs::is_directory(cached));
 
+    // Its finished mark goes with it, so the file added again later starts unmarked.
+    FinishedItems::Add("myPictures", "tractor");
+    FinishedItems::Add("ships", "tractor");
     ASSERT_TRUE(Library::Remove("tractor.svg"));
+    EXPECT_FALSE(FinishedItems::IsFinished("myPictures", "tractor"));
+    EXPECT_TRUE(FinishedItems::IsFinished("ships", "tractor"));
     EXPECT_FALSE(fs::exists(folder / "tractor.svg"));
     EXPECT_TRUE(fs::exists(folder / "removed" / "tractor.svg"));
     EXPECT_TRUE(pack->Items().empty());
