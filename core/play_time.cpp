@@ -57,8 +57,9 @@ bool AllDigits(std::string_view s) {
     return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// A number as the game writes it: digits, no sign, no leading zero.
 std::optional<int> Number(std::string_view s, int max) {
-    if (!AllDigits(s) || s.size() > 9) return std::nullopt;
+    if (!AllDigits(s) || s.size() > 9 || (s.size() > 1 && s[0] == '0')) return std::nullopt;
     int v = 0;
     std::from_chars(s.data(), s.data() + s.size(), v);
     if (v > max) return std::nullopt;
@@ -67,8 +68,15 @@ std::optional<int> Number(std::string_view s, int max) {
 
 bool ValidDate(std::string_view d) {
     if (d.size() != 10 || d[4] != '-' || d[7] != '-') return false;
-    auto y = Number(d.substr(0, 4), 9999), m = Number(d.substr(5, 2), 12), day = Number(d.substr(8, 2), 31);
-    if (!y || !m || !day || *y < 1970) return false;
+    auto field = [&](size_t at, size_t n) -> std::optional<int> {
+        std::string_view f = d.substr(at, n);
+        if (!AllDigits(f)) return std::nullopt;
+        int v = 0;
+        std::from_chars(f.data(), f.data() + f.size(), v);
+        return v;
+    };
+    auto y = field(0, 4), m = field(5, 2), day = field(8, 2);
+    if (!y || !m || !day || *y < 1970 || *m < 1 || *m > 12 || *day < 1 || *day > 31) return false;
     std::chrono::year_month_day ymd{std::chrono::year{*y}, std::chrono::month{static_cast<unsigned>(*m)},
                                     std::chrono::day{static_cast<unsigned>(*day)}};
     return ymd.ok();
