@@ -23,6 +23,7 @@
 #include "engine/art/svg_drawing.h"
 #include "engine/art/svg_structure.h"
 #include "engine/art/zones.h"
+#include "engine/data/resource_store.h"
 
 namespace MyPictures {
 
@@ -317,11 +318,9 @@ std::optional<Prepared> LoadCached(const fs::path& cacheDir, const std::string& 
     std::string name;
     while (std::getline(index, name)) {
         if (name.empty() || name.find('/') != std::string::npos || name[0] == '.') return std::nullopt;
-        std::ifstream in(dir / name, std::ios::binary);
-        if (!in) return std::nullopt;
-        std::stringstream ss;
-        ss << in.rdbuf();
-        p.files.push_back({name, ss.str()});
+        std::optional<std::string> bytes = engine::ResourceStore::ReadFile(dir / name);
+        if (!bytes) return std::nullopt;
+        p.files.push_back({name, std::move(*bytes)});
     }
     if (!p.File("item.json") || !p.File("icon.png") || !p.File("silhouette.png")) return std::nullopt;
     return p;

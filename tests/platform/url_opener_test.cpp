@@ -10,6 +10,7 @@
 #include "engine/platform/app_launcher.h"
 #include "engine/platform/process.h"
 #include "engine/platform/services.h"
+#include "engine/platform/folder_opener.h"
 #include "engine/platform/url_opener.h"
 #include "platform_test_util.h"
 
@@ -103,6 +104,27 @@ TEST_F(SpawnTest, RefusedUrlsAndTheNoExternalSwitchStartNothing) {
     EXPECT_TRUE(log.Contains("external programs are switched off"));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+// The folder opener: the folder is the one argument; only an existing folder by its full path,
+// and nothing at all under --no-external.
+TEST_F(SpawnTest, TheFolderOpenerStartsTheProgramOnTheFolderOnly) {
+    DesktopFolderOpener opener(ARGV_RECORDER);
+    std::filesystem::path folder = dir / "my pictures; rm -rf";
+    std::filesystem::create_directories(folder);
+    EXPECT_FALSE(opener.Open("relative/folder"));
+    EXPECT_FALSE(opener.Open(dir / "missing"));
+    EXPECT_EQ(log.Count("not an existing folder"), 2);
+    Services::SetExternalAllowed(false);
+    EXPECT_FALSE(opener.Open(folder));
+    EXPECT_TRUE(log.Contains("external programs are switched off"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(std::filesystem::exists(out));
+    Services::SetExternalAllowed(true);
+    ASSERT_TRUE(opener.Open(folder));
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(out); }));
+    EXPECT_EQ(ReadFile(out), "1\n" + folder.string() + "\n");
+    EXPECT_TRUE(WaitFor(NoChildren)) << "the child was not reaped";
 }
 
 TEST(FilterMailto, OnlySubjectAndBodyPass) {
