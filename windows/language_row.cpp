@@ -4,19 +4,14 @@
 #include <vector>
 
 #include "core/language_choice.h"
-#include "engine/core/scene_object.h"
-#include "engine/core/transform.h"
 #include "engine/data/fields.h"
-#include "engine/ui/text.h"
+#include "windows/choice_badge.h"
 
 namespace {
 std::vector<LanguageBadge*>& Standing() {
     static std::vector<LanguageBadge*> all;
     return all;
 }
-// The chosen badge in its full colour, the others dimmed.
-const engine::Color kLit{1, 1, 1, 1};
-const engine::Color kUnlit{0.62f, 0.64f, 0.7f, 1};
 }  // namespace
 
 void LanguageBadge::Fields(engine::FieldVisitor& v) {
@@ -42,13 +37,7 @@ void LanguageBadge::Click() {
 
 bool LanguageBadge::Lit() const { return LanguageChoice::Current() == code; }
 
-void LanguageBadge::Show() {
-    const bool lit = Lit();
-    if (engine::Image* img = _image.Get()) img->color = lit ? kLit : kUnlit;
-    // And its name in bold.
-    for (engine::Transform* child : GetTransform().Children())
-        if (auto* t = child->GetSceneObject().GetComponent<engine::Text>()) t->fontStyle = lit ? engine::FontStyle::Bold : engine::FontStyle::Normal;
-}
+void LanguageBadge::Show() { ShowChoiceBadge(*this, _image.Get(), Lit()); }
 
 void LanguageBadge::ShowAll() {
     for (LanguageBadge* b : Standing()) b->Show();

@@ -5,15 +5,13 @@
 
 #include "core/play_time.h"
 #include "engine/data/fields.h"
+#include "windows/choice_badge.h"
 
 namespace {
 std::vector<PlayTimeBadge*>& Standing() {
     static std::vector<PlayTimeBadge*> all;
     return all;
 }
-// As the language badges: the chosen one glows gold.
-const engine::Color kLit{1.0f, 0.82f, 0.3f, 1};
-const engine::Color kUnlit{1, 1, 1, 1};
 }  // namespace
 
 void PlayTimeBadge::Fields(engine::FieldVisitor& v) {
@@ -39,9 +37,7 @@ void PlayTimeBadge::Click() {
 
 bool PlayTimeBadge::Lit() const { return PlayTime::LimitMinutes() == minutes; }
 
-void PlayTimeBadge::Show() {
-    if (engine::Image* img = _image.Get()) img->color = Lit() ? kLit : kUnlit;
-}
+void PlayTimeBadge::Show() { ShowChoiceBadge(*this, _image.Get(), Lit()); }
 
 void PlayTimeBadge::ShowAll() {
     for (PlayTimeBadge* b : Standing()) b->Show();
