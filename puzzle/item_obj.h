@@ -83,6 +83,9 @@ public:
     void OnClickFinishZone(FinishPartZone* zone);
     void OnEndAutoMove(DragParts* sender);
     void OnChangeFocus(Focused::FocusObject* sender, bool focused);
+    // The finished picture's world rectangle (where the outlines stand), once the layout for
+    // the window has taken it; empty before.
+    engine::Rect Picture() const { return _pictureKnown ? _picture : engine::Rect{}; }
 
 private:
     // Reorders the parts at random (the first step of the scattering).
