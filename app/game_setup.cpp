@@ -3,6 +3,7 @@
 #include "app/back_key.h"
 #include "my_pictures/my_pictures_wnd.h"
 #include "app/play_clock.h"
+#include "app/window_keys.h"
 #include "ads/ads_controller.h"
 #include "ads/banner_controller.h"
 #include "ads/engine_ads.h"
@@ -105,6 +106,7 @@ void RegisterStartupHooks() {
     // The desktop's Escape key.
     StartupHooks::Register(StartupPhase::AfterSceneLoad, "BackKey.Ini", &BackKey::Ini);
     StartupHooks::Register(StartupPhase::AfterSceneLoad, "PlayClock.Ini", &PlayClock::Ini);
+    StartupHooks::Register(StartupPhase::AfterSceneLoad, "WindowKeys.Ini", &WindowKeys::Ini);
     // The parent's play-time limit, counted from the first scene on.
     StartupHooks::Register(StartupPhase::AfterSceneLoad, "PlayTime.Ini", &PlayTime::Ini);
 }

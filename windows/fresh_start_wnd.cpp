@@ -70,6 +70,14 @@ void HoldButton::OnPointerUp(engine::PointerEventData&) {
     Show();
 }
 
+void HoldButton::KeyHold(bool down) {
+    engine::PointerEventData e;
+    if (down)
+        OnPointerDown(e);
+    else
+        OnPointerUp(e);
+}
+
 void HoldButton::OnPointerExit(engine::PointerEventData& e) { OnPointerUp(e); }
 
 void HoldButton::Update() {

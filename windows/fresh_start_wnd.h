@@ -45,6 +45,8 @@ public:
     void OnPointerUp(engine::PointerEventData& e) override;
     void OnPointerExit(engine::PointerEventData& e) override;
 
+    // The keyboard's Enter or Space held on it, as a finger.
+    void KeyHold(bool down);
     // 0 to 1 while held.
     float Progress() const { return _held / _holdSeconds; }
     // Ready to act again (a button that now stands for something else).

@@ -1283,7 +1283,15 @@ Key MapKey(SDL_Keycode k) {
         case SDLK_ESCAPE: return Key::Escape;
         case SDLK_F11: return Key::F11;
         case SDLK_SPACE: return Key::Space;
-        case SDLK_RETURN: return Key::Enter;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return Key::Enter;
+        case SDLK_TAB: return Key::Tab;
+        default: break;
+    }
+    if (k >= SDLK_0 && k <= SDLK_9) return static_cast<Key>(static_cast<int>(Key::Digit0) + (k - SDLK_0));
+    if (k >= SDLK_KP_1 && k <= SDLK_KP_9) return static_cast<Key>(static_cast<int>(Key::Digit1) + (k - SDLK_KP_1));
+    switch (k) {
+        case SDLK_KP_0: return Key::Digit0;
         default: return Key::Other;
     }
 }

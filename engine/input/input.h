@@ -19,7 +19,11 @@ struct Touch {
     TouchPhase phase = TouchPhase::Began;
 };
 
-enum class Key { Left, Right, Up, Down, Escape, F11, Space, Enter, Other };
+enum class Key {
+    Left, Right, Up, Down, Escape, F11, Space, Enter, Tab,
+    Digit0, Digit1, Digit2, Digit3, Digit4, Digit5, Digit6, Digit7, Digit8, Digit9,
+    Other
+};
 
 class Input {
 public:

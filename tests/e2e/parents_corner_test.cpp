@@ -14,6 +14,7 @@
 #include "core/stored_key.h"
 #include "engine/data/preferences.h"
 #include "real_game.h"
+#include "app/window_keys.h"
 #include "windows/calcualte_wnd.h"
 #include "windows/child_stats_wnd.h"
 #include "windows/fresh_start_wnd.h"
@@ -211,6 +212,61 @@ TEST_F(Corner, ThePageOfWhatTheChildDidCountsFromTheLog) {
         return std::find_if(packs.begin(), packs.end(), [&](const auto& p) { return p.nameID == k; }) - packs.begin();
     };
     EXPECT_EQ(s.favourite, pos("ships") < pos("Sights") ? "ships" : "Sights");
+}
+
+
+// The whole way by keyboard: Tab to the grown-ups' button, Enter, the answer by the digit keys,
+// the arrows to a page, Enter, and the cars' choice held down with Enter.
+TEST_F(Corner, TheCornerAndItsPagesWorkByKeyboard) {
+    Start("PacksScene");
+    SeedProgress();
+    ASSERT_TRUE(TapPath("Canvas/Settings"));
+    runner.RunFor(0.5f);
+    auto* keys = FindFirst<app::WindowKeys>();
+    ASSERT_NE(keys, nullptr);
+    auto press = [&](engine::Key k) {
+        engine::Input::KeyDown(k);
+        runner.Frame();
+        engine::Input::KeyUp(k);
+        runner.Frame();
+    };
+    auto focusedName = [&] { return keys->Focused() ? keys->Focused()->GetSceneObject().Name() : std::string(); };
+    for (int i = 0; i < 12 && focusedName() != "Parents"; ++i) press(engine::Key::Tab);
+    ASSERT_EQ(focusedName(), "Parents");
+    press(engine::Key::Enter);
+    runner.RunFor(0.3f);
+    auto* gate = FindFirst<Calculator::CalcualteWnd>();
+    ASSERT_NE(gate, nullptr);
+    for (int digit : {gate->res / 10, gate->res % 10}) press(static_cast<engine::Key>(static_cast<int>(engine::Key::Digit0) + digit));
+    runner.RunFor(0.8f);
+    ASSERT_NE(FindFirst<ParentsCornerWnd>(), nullptr);
+    // The first key takes the first control in reading order (the close button, top right);
+    // Down then goes to the row of pages under it, Left along that row.
+    press(engine::Key::Down);
+    EXPECT_EQ(focusedName(), "Close");
+    press(engine::Key::Down);
+    for (int i = 0; i < 4 && focusedName() != "Afresh"; ++i) press(engine::Key::Left);
+    ASSERT_EQ(focusedName(), "Afresh");
+    press(engine::Key::Space);
+    runner.RunFor(0.3f);
+    ASSERT_NE(FindFirst<FreshStartWnd>(), nullptr);
+    for (int i = 0; i < 6 && focusedName() != "Marks"; ++i) press(engine::Key::Tab);
+    ASSERT_EQ(focusedName(), "Marks");
+    press(engine::Key::Right);
+    ASSERT_EQ(focusedName(), "Cars");
+    engine::Input::KeyDown(engine::Key::Enter);
+    runner.RunFor(1.0f);
+    EXPECT_EQ(GameController::PlayerData().CarSaves()._carsInfo.size(), 2u) << "not before two seconds";
+    runner.RunFor(1.2f);
+    engine::Input::KeyUp(engine::Key::Enter);
+    runner.RunFor(0.3f);
+    EXPECT_TRUE(GameController::PlayerData().CarSaves()._carsInfo.empty());
+    EXPECT_EQ(FindFirst<FreshStartWnd>(), nullptr);
+    // Escape closes the corner, then the settings.
+    Escape();
+    EXPECT_EQ(FindFirst<ParentsCornerWnd>(), nullptr);
+    Escape();
+    EXPECT_EQ(FindFirst<SettingsWnd>(), nullptr);
 }
 
 }  // namespace
