@@ -395,7 +395,7 @@ def my_pictures_window():
         x = (col - (cols - 1) / 2) * (slot_w + 30)
         y = -line * (slot_h + 20)
         refs.append(path + ":MyPictureSlot")
-        slots.append(obj(name, [image("Sprites/UI/button", color=[1, 1, 1, 0.55], kind=1, raycast=False),
+        slots.append(obj(name, [image("Sprites/UI/panel", color=[0.93, 0.95, 1, 1], kind=1, raycast=False),
                                 {"type": "MyPictureSlot", "_thumb": path + "/Thumb:Image", "_name": path + "/Name:Text",
                                  "_state": path + "/State:Text", "_remove": path + "/Remove:HoldButton"}], [
             obj("Thumb", [image(None, raycast=False, preserve=True)], transform=rect((0, 1), pivot=(0, 1), pos=(20, -20), size=(200, 200))),
