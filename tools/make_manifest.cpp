@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
     }
     std::sort(files.begin(), files.end());
     std::ofstream out(root / "manifest.json.tmp");
-    out << "{\"resources\":[\n";
+    out << "{\"resources\":[";
     for (size_t i = 0; i < files.size(); ++i) {
         const std::string& f = files[i];
         size_t slash = f.rfind('/');
@@ -48,9 +48,9 @@ int main(int argc, char** argv) {
             kind = f.substr(dot + 1);
         }
         out << "{\"path\":\"" << Escape(path) << "\",\"file\":\"" << Escape(f)
-            << "\",\"kind\":\"" << Escape(kind) << "\"}" << (i + 1 < files.size() ? ",\n" : "\n");
+            << "\",\"kind\":\"" << Escape(kind) << "\"}" << (i + 1 < files.size() ? "," : "");
     }
-    out << "]}\n";
+    out << "]}";
     out.close();
     fs::rename(root / "manifest.json.tmp", root / "manifest.json");
     return 0;

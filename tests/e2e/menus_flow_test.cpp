@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "menus/menu_item_btn.h"
 #include "engine/render/screen.h"
 #include "engine/render/texture.h"
@@ -128,11 +130,12 @@ TEST_F(Menus, APackWithoutPicturesStillWorks) {
     std::ifstream in(std::string(CONSTRUCTOR_RESOURCES_DIR) + "/Data.json");
     ASSERT_TRUE(in);
     std::string data((std::istreambuf_iterator<char>(in)), {});
-    size_t at = data.find("\"_packDatas\": [");
-    ASSERT_NE(at, std::string::npos);
-    data.insert(at + 15, R"({"nameID": "mystery", "_itemsIconsAtlas": "mystery", "_bgName": "mystery",
-                            "_items": [{"name": "0"}]},)");
-    engine::ResourceStore::Mount("Data", "json", data);
+    auto doc = nlohmann::ordered_json::parse(data, nullptr, false);
+    ASSERT_TRUE(doc.is_object() && doc.contains("_packDatas") && doc["_packDatas"].is_array());
+    auto& packs = doc["_packDatas"];
+    packs.insert(packs.begin(), nlohmann::ordered_json::parse(R"({"nameID": "mystery", "_itemsIconsAtlas": "mystery",
+        "_bgName": "mystery", "_items": [{"name": "0"}]})"));
+    engine::ResourceStore::Mount("Data", "json", doc.dump());
     Start("PacksScene");
     ASSERT_EQ(GameController::Data().PackDatas().front().nameID, "mystery");
     EXPECT_EQ(Centred(), "mystery");

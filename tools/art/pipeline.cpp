@@ -51,7 +51,8 @@ bool KeyLess(const std::string& a, const std::string& b) {
     return a < b;
 }
 
-std::string Dump(const Json& j) { return j.dump(1) + "\n"; }
+// Without white space: the store's JSON is read by programs only.
+std::string Dump(const Json& j) { return j.dump(); }
 
 // A whole-picture sprite of a picture source, drawn on its own canvas.
 AtlasSprite DrawPicture(const PictureSource& p, std::vector<std::string>& warnings) {
