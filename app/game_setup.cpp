@@ -2,6 +2,7 @@
 
 #include "app/back_key.h"
 #include "my_pictures/my_pictures_wnd.h"
+#include "app/pad_focus.h"
 #include "app/play_clock.h"
 #include "app/window_keys.h"
 #include "ads/ads_controller.h"
@@ -105,6 +106,8 @@ void RegisterStartupHooks() {
     StartupHooks::Register(StartupPhase::AfterSceneLoad, "Logger.Ini", &Kobbly::DebugTools::Logger::Ini);
     // The desktop's Escape key.
     StartupHooks::Register(StartupPhase::AfterSceneLoad, "BackKey.Ini", &BackKey::Ini);
+    // The gamepad, the keyboard and the single switch.
+    StartupHooks::Register(StartupPhase::AfterSceneLoad, "PadFocus.Ini", &PadFocus::Ini);
     StartupHooks::Register(StartupPhase::AfterSceneLoad, "PlayClock.Ini", &PlayClock::Ini);
     StartupHooks::Register(StartupPhase::AfterSceneLoad, "WindowKeys.Ini", &WindowKeys::Ini);
     // The parent's play-time limit, counted from the first scene on.

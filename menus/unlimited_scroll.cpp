@@ -244,7 +244,7 @@ void UnlimitedScroll::FixedUpdate() {
     if (drag || btnScroll || freez) return;
     const float a = engine::Input::Acceleration().x;
     float speed = std::fabs(a) > 0.08f ? a * -500.0f : -10.0f;
-    if (engine::Preferences::GetInt(accelerationKey, 1) == 0) speed = 0;
+    if (engine::Preferences::GetInt(accelerationKey, 0) != 1) speed = 0;
 
     const float dt = engine::Time::FixedDeltaTime();
     if (state == StateOfMove::SlizeMove) {

@@ -26,7 +26,7 @@ class UnlimitedScroll : public engine::Component,
 public:
     enum class StateOfMove : int { NotMove = 0, Drag = 1, SlizeMove = 2, MoveToIndex = 3 };
 
-    // The stored tilt option the drift reads; on unless it is 0.
+    // The stored tilt option the drift reads; on only when it is 1, as the settings switch shows it.
     static constexpr const char* accelerationKey = "Axselerometr";
 
     // Raised after every move of the strip, with the displacement applied.

@@ -10,18 +10,18 @@
 
 namespace Interaction {
 
-engine::Vector3 DragAndDrop::Pos() {
-    engine::Vector2 screen = engine::Input::TouchCount() > 0 ? engine::Input::GetTouch(0).position
-                                                             : engine::Input::PointerPosition();
+engine::Vector3 DragAndDrop::Pos(const engine::PointerEventData& e) {
+    // The finger that holds the part (the event system follows one finger at a time).
+    const engine::Vector2 screen = e.position;
     engine::Camera* cam = engine::Camera::Main();
     if (!cam) return {screen.x, screen.y, 0};
     return cam->ScreenToWorldPoint({screen.x, screen.y, 0});
 }
 
-void DragAndDrop::OnPointerDown(engine::PointerEventData&) {
+void DragAndDrop::OnPointerDown(engine::PointerEventData& e) {
     if (_inDrag) return;
     _inDrag = true;
-    engine::Vector3 finger = Pos();
+    engine::Vector3 finger = Pos(e);
     engine::Vector3 p = GetTransform().Position();
     _offset = {p.x - finger.x, p.y - finger.y};
     OnPointerDownObj.Raise(this);
@@ -29,9 +29,9 @@ void DragAndDrop::OnPointerDown(engine::PointerEventData&) {
 
 void DragAndDrop::OnBeginDrag(engine::PointerEventData&) {}
 
-void DragAndDrop::OnDrag(engine::PointerEventData&) {
+void DragAndDrop::OnDrag(engine::PointerEventData& e) {
     if (!_inDrag) return;
-    engine::Vector3 finger = Pos();
+    engine::Vector3 finger = Pos(e);
     engine::Vector3 p = GetTransform().Position();
     GetTransform().SetPosition({finger.x + _offset.x, finger.y + _offset.y, p.z});
     OnDragObj.Raise(this);

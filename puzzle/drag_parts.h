@@ -28,8 +28,8 @@ public:
     engine::Vector2 _offset;
 
     const char* TypeName() const override { return "DragAndDrop"; }
-    // The first current touch, in world units through the main camera.
-    static engine::Vector3 Pos();
+    // The position of the finger of the event, in world units through the main camera.
+    static engine::Vector3 Pos(const engine::PointerEventData& e);
     bool IsDrag() const { return _inDrag; }
 
     void OnPointerDown(engine::PointerEventData& e) override;

@@ -1,6 +1,6 @@
 #pragma once
-// The stored tilt switch of the settings window. Only a stored 1 counts as on here; the
-// carousel reads the same key itself and counts everything but 0 as on.
+// The stored tilt switch of the settings window. Only a stored 1 counts as on, here and in the
+// carousel, which reads the same key itself: a fresh install has the tilt off.
 
 class AccelerationState {
 public:

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -1285,15 +1286,91 @@ Key MapKey(SDL_Keycode k) {
         case SDLK_SPACE: return Key::Space;
         case SDLK_RETURN:
         case SDLK_KP_ENTER: return Key::Enter;
+        case SDLK_BACKSPACE: return Key::Backspace;
         case SDLK_TAB: return Key::Tab;
+        case SDLK_LSHIFT:
+        case SDLK_RSHIFT: return Key::Shift;
+        case SDLK_PAGEUP: return Key::PageUp;
+        case SDLK_PAGEDOWN: return Key::PageDown;
         default: break;
     }
     if (k >= SDLK_0 && k <= SDLK_9) return static_cast<Key>(static_cast<int>(Key::Digit0) + (k - SDLK_0));
     if (k >= SDLK_KP_1 && k <= SDLK_KP_9) return static_cast<Key>(static_cast<int>(Key::Digit1) + (k - SDLK_KP_1));
-    switch (k) {
-        case SDLK_KP_0: return Key::Digit0;
-        default: return Key::Other;
+    if (k == SDLK_KP_0) return Key::Digit0;
+    return Key::Other;
+}
+
+PadButton MapPadButton(Uint8 b) {
+    switch (b) {
+        case SDL_CONTROLLER_BUTTON_A: return PadButton::A;
+        case SDL_CONTROLLER_BUTTON_B: return PadButton::B;
+        case SDL_CONTROLLER_BUTTON_X: return PadButton::X;
+        case SDL_CONTROLLER_BUTTON_Y: return PadButton::Y;
+        case SDL_CONTROLLER_BUTTON_BACK: return PadButton::Back;
+        case SDL_CONTROLLER_BUTTON_GUIDE: return PadButton::Guide;
+        case SDL_CONTROLLER_BUTTON_START: return PadButton::Start;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return PadButton::LeftShoulder;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return PadButton::RightShoulder;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: return PadButton::DpadUp;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return PadButton::DpadDown;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return PadButton::DpadLeft;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return PadButton::DpadRight;
+        case SDL_CONTROLLER_BUTTON_LEFTSTICK: return PadButton::LeftStick;
+        case SDL_CONTROLLER_BUTTON_RIGHTSTICK: return PadButton::RightStick;
+        default: return PadButton::Other;
     }
+}
+
+// The controllers open now, by joystick instance id; every one SDL maps is taken.
+std::map<SDL_JoystickID, SDL_GameController*>& Pads() {
+    static std::map<SDL_JoystickID, SDL_GameController*> pads;
+    return pads;
+}
+
+void OpenPad(int deviceIndex) {
+    if (!SDL_IsGameController(deviceIndex)) return;
+    SDL_GameController* c = SDL_GameControllerOpen(deviceIndex);
+    if (!c) {
+        Log::Warning("A game controller could not be opened: ", SDL_GetError());
+        return;
+    }
+    SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
+    if (Pads().count(id)) {
+        SDL_GameControllerClose(c);
+        return;
+    }
+    Pads()[id] = c;
+    const char* name = SDL_GameControllerName(c);
+    Log::Info("Game controller plugged in: ", name ? name : "(no name)");
+    Input::SetPadCount(static_cast<int>(Pads().size()));
+}
+
+void ClosePad(SDL_JoystickID id) {
+    auto it = Pads().find(id);
+    if (it == Pads().end()) return;
+    SDL_GameControllerClose(it->second);
+    Pads().erase(it);
+    Log::Info("Game controller unplugged");
+    Input::SetPadCount(static_cast<int>(Pads().size()));
+}
+
+void ClosePads() {
+    for (auto& [id, c] : Pads()) SDL_GameControllerClose(c);
+    Pads().clear();
+    Input::SetPadCount(0);
+}
+
+// The left stick of the controllers together (the one pushed furthest counts).
+void ReadPadStick() {
+    Vector2 best;
+    for (auto& [id, c] : Pads()) {
+        Vector2 v{SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTX) / 32767.0f,
+                  -SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTY) / 32767.0f};
+        v.x = std::clamp(v.x, -1.0f, 1.0f);
+        v.y = std::clamp(v.y, -1.0f, 1.0f);
+        if (v.Magnitude() > best.Magnitude()) best = v;
+    }
+    Input::SetPadStick(best);
 }
 
 std::vector<WindowRect> UsableDisplays() {
@@ -1450,6 +1527,9 @@ bool SdlBackend::Start(const WindowOptions& o) {
             Log::Error("SDL could not start: ", SDL_GetError());
             return false;
         }
+        // Controllers work off screen too (the scripted child plugs a virtual one in).
+        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+            Log::Warning("Game controllers are not available: ", SDL_GetError());
         const int width = o.width > 0 ? o.width : 1280, height = o.height > 0 ? o.height : 720;
         b.surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
         b.renderer = b.surface ? SDL_CreateSoftwareRenderer(b.surface) : nullptr;
@@ -1478,6 +1558,8 @@ bool SdlBackend::Start(const WindowOptions& o) {
             SDL_Quit();
             return false;
         }
+        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+            Log::Warning("Game controllers are not available: ", SDL_GetError());
         if (SDL_InitSubSystem(SDL_INIT_SENSOR) == 0)
             for (int i = 0; i < SDL_NumSensors() && !b.accel; ++i)
                 if (SDL_SensorGetDeviceType(i) == SDL_SENSOR_ACCEL) b.accel = SDL_SensorOpen(i);
@@ -1593,6 +1675,7 @@ void SdlBackend::Stop() {
     b.still.reset();
     b.device.reset();
     if (b.accel) SDL_SensorClose(b.accel);
+    ClosePads();
     if (b.renderer) SDL_DestroyRenderer(b.renderer);
     if (b.surface) SDL_FreeSurface(b.surface);
     if (b.window) SDL_DestroyWindow(b.window);
@@ -1668,9 +1751,14 @@ void SdlBackend::PumpEvents() {
                 Input::KeyDown(MapKey(e.key.keysym.sym));
                 break;
             case SDL_KEYUP: Input::KeyUp(MapKey(e.key.keysym.sym)); break;
+            case SDL_CONTROLLERDEVICEADDED: OpenPad(e.cdevice.which); break;
+            case SDL_CONTROLLERDEVICEREMOVED: ClosePad(e.cdevice.which); break;
+            case SDL_CONTROLLERBUTTONDOWN: Input::PadButtonDown(MapPadButton(e.cbutton.button)); break;
+            case SDL_CONTROLLERBUTTONUP: Input::PadButtonUp(MapPadButton(e.cbutton.button)); break;
             default: break;
         }
     }
+    ReadPadStick();
     UpdateVisibility();
     if (b.window) {
         SettlePlace();

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "engine/core/scene_object.h"
 #include "engine/input/collider.h"
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
+#include "engine/render/screen.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/ui_tree.h"
@@ -19,6 +21,10 @@ struct EsState {
     std::map<int, PointerEventData> pointers;
     std::vector<std::pair<int, EventSystem::PressCatcher>> catchers;
     int nextCatcher = 1;
+    // The pointer followed now: the first one down, until it lifts. Others that come down
+    // meanwhile (a second finger, a resting hand) are ignored to their end.
+    std::optional<int> followed;
+    std::set<int> ignored;
 };
 EsState& S() {
     static EsState s;
@@ -152,6 +158,23 @@ std::optional<RaycastHit> EventSystem::Raycast(Vector2 screen) {
 
 void EventSystem::Handle(const Input::RawEvent& e) {
     EsState& s = S();
+    switch (e.type) {
+        case Input::RawEvent::Type::Down:
+            if (s.followed && *s.followed != e.id) {
+                s.ignored.insert(e.id);
+                return;
+            }
+            s.followed = e.id;
+            break;
+        case Input::RawEvent::Type::Move:
+            if (s.ignored.count(e.id)) return;
+            break;
+        case Input::RawEvent::Type::Up:
+            if (s.ignored.erase(e.id)) return;
+            if (s.followed == e.id) s.followed.reset();
+            break;
+        default: break;
+    }
     PointerEventData& d = s.pointers[e.id];
     d.pointerId = e.id;
     d.delta = e.pos - d.position;
@@ -225,7 +248,10 @@ void EventSystem::Handle(const Input::RawEvent& e) {
             SceneObject* press = d.pointerPress.Get();
             if (press) Execute<PointerUpHandler>(press, [&](PointerUpHandler& h) { h.OnPointerUp(d); });
             SceneObject* clickTarget = HandlerTarget<PointerClickHandler>(hitObj);
-            if (press && d.eligibleForClick && clickTarget == press) {
+            // A finger that wandered off while pressing (more than 3 % of the screen's height)
+            // meant something else than a tap.
+            const bool stayed = Vector2::Distance(d.pressPosition, e.pos) <= 0.03f * static_cast<float>(Screen::Height());
+            if (press && d.eligibleForClick && clickTarget == press && stayed) {
                 ++d.clickCount;
                 Execute<PointerClickHandler>(press, [&](PointerClickHandler& h) { h.OnPointerClick(d); });
             }
@@ -271,6 +297,8 @@ const PointerEventData* EventSystem::Pointer(int id) {
 void EventSystem::Reset() {
     S().pointers.clear();
     S().catchers.clear();
+    S().followed.reset();
+    S().ignored.clear();
     S().threshold = 10;
 }
 

@@ -18,6 +18,11 @@ struct InputState {
     Vector2 primaryPress;
     bool pressedFrame = false, releasedFrame = false;
     std::optional<Vector3> accelerometer;
+    bool arrowsTilt = true;
+    std::set<PadButton> padHeld, padQueue, padThisFrame;
+    Vector2 stick;
+    int pads = 0;
+    bool anyKeyQueue = false, anyKeyFrame = false;
 };
 InputState& S() {
     static InputState s;
@@ -50,6 +55,7 @@ Vector2 Input::PointerPressPosition() { return S().primaryPress; }
 
 Vector3 Input::Acceleration() {
     if (S().accelerometer) return *S().accelerometer;
+    if (!S().arrowsTilt) return {0, 0, -1};
     // Arrow keys tilt a level device: a quarter of gravity to the left or right.
     float x = 0, y = 0;
     if (KeyHeld(Key::Left)) x -= 0.25f;
@@ -81,12 +87,44 @@ void Input::MouseWheel(Vector2 pos, Vector2 steps) {
 }
 void Input::KeyDown(Key k) {
     std::lock_guard lock(S().mutex);
-    if (!S().held.count(k)) S().pressedQueue.insert(k);
+    if (!S().held.count(k)) {
+        S().pressedQueue.insert(k);
+        S().anyKeyQueue = true;
+    }
     S().held.insert(k);
 }
 void Input::KeyUp(Key k) {
     std::lock_guard lock(S().mutex);
     S().held.erase(k);
+}
+void Input::SetArrowsTilt(bool on) { S().arrowsTilt = on; }
+int Input::PadCount() { return S().pads; }
+bool Input::PadHeld(PadButton b) { return S().padHeld.count(b) > 0; }
+bool Input::PadPressedThisFrame(PadButton b) { return S().padThisFrame.count(b) > 0; }
+Vector2 Input::PadStick() { return S().stick; }
+bool Input::AnyKeyPressedThisFrame() { return S().anyKeyFrame; }
+bool Input::AnyPadPressedThisFrame() { return !S().padThisFrame.empty(); }
+void Input::PadButtonDown(PadButton b) {
+    std::lock_guard lock(S().mutex);
+    if (!S().padHeld.count(b)) S().padQueue.insert(b);
+    S().padHeld.insert(b);
+}
+void Input::PadButtonUp(PadButton b) {
+    std::lock_guard lock(S().mutex);
+    S().padHeld.erase(b);
+}
+void Input::SetPadStick(Vector2 v) {
+    std::lock_guard lock(S().mutex);
+    S().stick = v;
+}
+void Input::SetPadCount(int n) {
+    std::lock_guard lock(S().mutex);
+    S().pads = n;
+    // A controller pulled out lets go of everything it held.
+    if (n == 0) {
+        S().padHeld.clear();
+        S().stick = {};
+    }
 }
 void Input::SetAccelerometer(Vector3 a) { S().accelerometer = a; }
 void Input::ClearAccelerometer() { S().accelerometer.reset(); }
@@ -99,6 +137,10 @@ std::vector<Input::RawEvent> Input::BeginFrame() {
         events.swap(s.queue);
         s.pressedThisFrame.swap(s.pressedQueue);
         s.pressedQueue.clear();
+        s.padThisFrame.swap(s.padQueue);
+        s.padQueue.clear();
+        s.anyKeyFrame = s.anyKeyQueue;
+        s.anyKeyQueue = false;
     }
     // Touches that ended last frame are gone; the others start the frame as stationary.
     std::erase_if(s.touches, [](const Touch& t) {
@@ -161,6 +203,13 @@ void Input::Reset() {
     s.mouseHeld = false;
     s.pressedFrame = s.releasedFrame = false;
     s.accelerometer.reset();
+    s.arrowsTilt = true;
+    s.padHeld.clear();
+    s.padQueue.clear();
+    s.padThisFrame.clear();
+    s.stick = {};
+    s.pads = 0;
+    s.anyKeyQueue = s.anyKeyFrame = false;
 }
 
 }  // namespace engine

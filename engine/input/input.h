@@ -20,9 +20,14 @@ struct Touch {
 };
 
 enum class Key {
-    Left, Right, Up, Down, Escape, F11, Space, Enter, Tab,
-    Digit0, Digit1, Digit2, Digit3, Digit4, Digit5, Digit6, Digit7, Digit8, Digit9,
-    Other
+    Left, Right, Up, Down, Escape, F11, Space, Enter, Backspace, Tab, Shift, PageUp, PageDown,
+    Digit0, Digit1, Digit2, Digit3, Digit4, Digit5, Digit6, Digit7, Digit8, Digit9, Other
+};
+
+// The buttons of a game controller, by their place (A is the bottom face button).
+enum class PadButton {
+    A, B, X, Y, Back, Guide, Start, LeftShoulder, RightShoulder, DpadUp, DpadDown, DpadLeft, DpadRight,
+    LeftStick, RightStick, Other
 };
 
 class Input {
@@ -42,6 +47,18 @@ public:
     static bool KeyHeld(Key k);
     static bool KeyPressedThisFrame(Key k);
     static Vector3 Acceleration();
+    // The arrow keys tilt the level device in Acceleration() only while this is on (the
+    // game turns it on with its tilt option; otherwise the arrows do other work).
+    static void SetArrowsTilt(bool on);
+    // Game controllers: how many are plugged in, the buttons of all of them together and the
+    // left stick's deflection (-1..1 each way, y up).
+    static int PadCount();
+    static bool PadHeld(PadButton b);
+    static bool PadPressedThisFrame(PadButton b);
+    static Vector2 PadStick();
+    // Any key or controller button went down this frame (keys and buttons not bound count).
+    static bool AnyKeyPressedThisFrame();
+    static bool AnyPadPressedThisFrame();
     // The primary pointer went down / up during this frame (for the immediate-mode GUI).
     static bool PointerPressedThisFrame();
     static bool PointerReleasedThisFrame();
@@ -57,6 +74,11 @@ public:
     static void MouseWheel(Vector2 pos, Vector2 steps);
     static void KeyDown(Key k);
     static void KeyUp(Key k);
+    static void PadButtonDown(PadButton b);
+    static void PadButtonUp(PadButton b);
+    // The left stick, each axis -1..1 (y up).
+    static void SetPadStick(Vector2 v);
+    static void SetPadCount(int n);
     static void SetAccelerometer(Vector3 a);
     static void ClearAccelerometer();
 

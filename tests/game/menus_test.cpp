@@ -196,7 +196,8 @@ TEST_F(Carousel, DriftFollowsTheTiltOptionAndTheDevice) {
         float defaultSpeed;
         float perSecond;
     };
-    for (Case c : {Case{-1, 0, 0, 10}, Case{1, 0, 0, 10}, Case{2, 0.05f, 0, 10}, Case{0, 0, 0, 0},
+    // Only a stored 1 is on, as the settings switch shows it: a fresh install does not drift.
+    for (Case c : {Case{-1, 0, 0, 0}, Case{1, 0, 0, 10}, Case{2, 0.05f, 0, 0}, Case{0, 0, 0, 0},
                    Case{0, 0.5f, 5, -5}, Case{1, 0.2f, 0, 100}, Case{1, -0.2f, 0, -100}}) {
         if (c.option < 0)
             Preferences::DeleteKey("Axselerometr");

@@ -120,21 +120,61 @@ TEST_F(Pointers, UserInterfaceTakesTheTapBeforeTheWorld) {
 }
 
 TEST_F(Pointers, DragSequenceWithThreshold) {
-    Probe* p = Square("p", 0, "Default", 0);
-    Input::PointerDown(0, {400, 300});
+    // The object that took the press also took the drag: the press stays a click while the
+    // release lies within 3 % of the screen's height (18 pixels here) of the press.
+    struct Case {
+        Vector2 release;
+        bool click;
+    };
+    for (Case c : {Case{{415, 300}, true}, Case{{430, 310}, false}}) {
+        Probe* p = Square("p", 0, "Default", 0);
+        Input::PointerDown(0, {400, 300});
+        runner.Frame();
+        Input::PointerMove(0, {405, 300});  // under the threshold: no drag yet
+        runner.Frame();
+        Input::PointerMove(0, {412, 300});
+        runner.Frame();
+        Input::PointerMove(0, c.release);
+        Input::PointerUp(0, c.release);
+        runner.Frame();
+        const std::string at = "@" + std::to_string(int(c.release.x)) + "," + std::to_string(int(c.release.y));
+        std::vector<std::string> expect{"down@400,300", "begin@412,300", "drag@412,300", "drag" + at, "up" + at};
+        if (c.click) expect.push_back("click" + at);
+        expect.push_back("end" + at);
+        EXPECT_EQ(p->got, expect) << "release" << at;
+        Destroy(&p->GetSceneObject());
+        runner.Frame();
+    }
+}
+
+TEST_F(Pointers, OneFingerIsFollowedUntilItLiftsAndOthersAreIgnoredMeanwhile) {
+    Probe* held = Square("held", 0, "Default", 0);
+    Probe* other = Square("other", 2, "Default", 0);
+    Input::PointerDown(1, {400, 300});
     runner.Frame();
-    Input::PointerMove(0, {405, 300});  // under the threshold: no drag yet
+    // A second finger lands on another object, moves and lifts: nothing of it reaches the game.
+    Input::PointerDown(2, {600, 300});
     runner.Frame();
-    Input::PointerMove(0, {420, 300});
+    Input::PointerMove(1, {420, 300});
+    Input::PointerMove(2, {620, 300});
     runner.Frame();
-    Input::PointerMove(0, {430, 310});
-    Input::PointerUp(0, {430, 310});
+    Input::PointerUp(2, {620, 300});
+    Input::PointerMove(1, {440, 300});
     runner.Frame();
-    // The object that took the press also took the drag, so the press stays a click.
-    std::vector<std::string> expect{"down@400,300", "begin@420,300", "drag@420,300",
-                                    "drag@430,310", "up@430,310",   "click@430,310",
-                                    "end@430,310"};
-    EXPECT_EQ(p->got, expect);
+    EXPECT_TRUE(other->got.empty());
+    // The first finger's own position drives its drag, whichever finger came first in the list.
+    EXPECT_EQ(held->got, (std::vector<std::string>{"down@400,300", "begin@420,300", "drag@420,300", "drag@440,300"}));
+    // A finger still resting when the first lifts stays ignored until it lifts too.
+    Input::PointerDown(3, {600, 300});
+    runner.Frame();
+    Input::PointerUp(1, {440, 300});
+    runner.Frame();
+    Input::PointerUp(3, {600, 300});
+    runner.Frame();
+    EXPECT_TRUE(other->got.empty());
+    // Then the next finger down is the one followed.
+    Tap({600, 300});
+    EXPECT_EQ(other->got, (std::vector<std::string>{"down@600,300", "up@600,300", "click@600,300"}));
 }
 
 // Keeps the wheel turns it gets.
