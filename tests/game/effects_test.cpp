@@ -367,7 +367,8 @@ TEST_F(Celebration, APressThatBurstsABalloonReachesNoButtonDrawnBelowIt) {
         // A balloon under a button drawn above it is still burst by the held finger.
         EXPECT_FALSE(b->_isMove);
 
-        // A press that starts beside the balloon is the button's, and sweeping on bursts it.
+        // A press that starts beside the balloon is the button's, and sweeping on bursts it;
+        // a finger lifted that far from where it pressed is no tap of the button.
         Baloon* other = Lone({-3, 0, 0});
         runner.Frame();
         Input::PointerDown(0, ScreenOf({3, 0, 0}));
@@ -377,7 +378,7 @@ TEST_F(Celebration, APressThatBurstsABalloonReachesNoButtonDrawnBelowIt) {
         EXPECT_FALSE(other->_isMove);
         Input::PointerUp(0, ScreenOf({-3, 0, 0}));
         runner.Frame();
-        EXPECT_EQ(clicks, c.balloonTakesIt ? 1 : 2);
+        EXPECT_EQ(clicks, c.balloonTakesIt ? 0 : 1);
         DestroyNow(&b->GetSceneObject());
         DestroyNow(&other->GetSceneObject());
         DestroyNow(root);
