@@ -33,6 +33,7 @@
 #include "puzzle/part_zone.h"
 #include "windows/acceleration_state.h"
 #include "windows/calcualte_wnd.h"
+#include "windows/fresh_start_wnd.h"
 #include "windows/window_controller.h"
 
 namespace app {
@@ -546,22 +547,6 @@ void PadFocus::Page(bool next) {
     }
 }
 
-void PadFocus::Digit(int d) {
-    if (WindowController::listWindows.empty()) return;
-    CloseWindow* newest = WindowController::listWindows.back().second.Get();
-    auto* gate = dynamic_cast<Calculator::CalcualteWnd*>(newest);
-    if (!gate) return;
-    for (auto& ref : gate->_btns) {
-        Calculator::CalculateBtn* key = ref.Get();
-        if (!key || key->num != d) continue;
-        engine::Button* b = key->_btn.Get();
-        if (!b || !b->IsInteractable()) return;
-        if (_shown) SetFocus(&b->GetSceneObject());
-        b->Press();
-        return;
-    }
-}
-
 void PadFocus::PressSettings() {
     if (!WindowController::CanOpenWindow()) return;
     auto* packs = Find<PacksSceneController>();
@@ -576,6 +561,14 @@ void PadFocus::ReadKeys() {
     using engine::Key;
     const bool tilt = AccelerationState::IsOn() && !InPuzzle();
     Input::SetArrowsTilt(tilt);
+    // In a window the keys are the window's own (its focus, its keys, the gate's digits);
+    // Backspace is the back key there as everywhere.
+    if (!WindowController::listWindows.empty()) {
+        if (_shown && !_byPad) _shown = false;
+        if (Input::KeyPressedThisFrame(Key::Backspace)) Back();
+        return;
+    }
+    if (Input::AnyKeyPressedThisFrame()) _byPad = false;
     if (_holding) {
         engine::Vector2 v;
         if (Input::KeyHeld(Key::Left)) v.x -= 1;
@@ -594,8 +587,6 @@ void PadFocus::ReadKeys() {
     if (Input::KeyPressedThisFrame(Key::Backspace)) Back();
     if (Input::KeyPressedThisFrame(Key::PageUp)) Page(false);
     if (Input::KeyPressedThisFrame(Key::PageDown)) Page(true);
-    for (int d = 0; d <= 9; ++d)
-        if (Input::KeyPressedThisFrame(static_cast<Key>(static_cast<int>(Key::Digit0) + d))) Digit(d);
     // Escape is the back key's own; with a part held it only puts the part back.
     if (Input::KeyPressedThisFrame(Key::Escape) && _holding) Release(true);
 }
@@ -607,6 +598,7 @@ void PadFocus::ReadPad() {
         _stickArmed = true;
         return;
     }
+    if (Input::AnyPadPressedThisFrame()) _byPad = true;
     engine::Vector2 stick = Input::PadStick();
     const float deflection = std::min(1.0f, stick.Magnitude());
     if (_holding) {
@@ -638,7 +630,19 @@ void PadFocus::ReadPad() {
                 Move(stick.y < 0 ? focus_nav::Dir::Down : focus_nav::Dir::Up);
         }
     }
-    if (Input::PadPressedThisFrame(PadButton::A)) Tap();
+    if (auto* h = dynamic_cast<HoldButton*>(_holdButton.Get()); h && !Input::PadHeld(PadButton::A)) {
+        h->KeyHold(false);
+        _holdButton = nullptr;
+    }
+    if (Input::PadPressedThisFrame(PadButton::A)) {
+        auto* hold = _shown && _focus.Get() ? _focus.Get()->GetComponent<HoldButton>() : nullptr;
+        if (hold && Current()) {
+            hold->KeyHold(true);
+            _holdButton = hold;
+        } else {
+            Tap();
+        }
+    }
     if (Input::PadPressedThisFrame(PadButton::B)) Back();
     if (Input::PadPressedThisFrame(PadButton::Start)) PressSettings();
     if (Input::PadPressedThisFrame(PadButton::LeftShoulder)) Page(false);

@@ -88,7 +88,6 @@ public:
     void Tap();
     void Back();
     void Page(bool next);
-    void Digit(int d);
     void PressSettings();
     engine::SceneObject* Focused() const { return _focus.Get(); }
     void SetFocus(engine::SceneObject* o);
@@ -109,7 +108,9 @@ private:
     engine::Ref<engine::SceneObject> _canvas;
     engine::Ref<engine::Image> _glow;
     bool _shown = false;
+    bool _byPad = false;  // the focus was last moved by a controller (else by keys)
     bool _holding = false;
+    engine::Ref<engine::Component> _holdButton;  // a hold button held down by the pad's A
     engine::Vector2 _holdAt, _pressAt;
     float _stickHeld = 0;
     bool _stickArmed = true;

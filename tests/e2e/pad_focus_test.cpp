@@ -209,7 +209,7 @@ TEST_F(Keys, TheFocusComesWithAKeyGoesWithTheMouseAndTapsWhatItIsOn) {
     EXPECT_EQ(engine::Scenes::ActiveName(), "ItemsScene");
 }
 
-TEST_F(Keys, WithAWindowOpenTheFocusStaysInsideItAndDigitsTypeOnTheGate) {
+TEST_F(Keys, WithAWindowOpenTheFocusStaysInsideItAndStartOpensNoSecond) {
     Start("PacksScene");
     Press(engine::Key::Down);
     // Start presses the settings button there (the pad's Start does the same).
@@ -275,8 +275,13 @@ TEST_F(Keys, APartIsPickedMovedAndDroppedIntoItsOutlineOrPutBack) {
     runner.Frame();
     ASSERT_TRUE(Focus()->Holding());
     EXPECT_TRUE(drag->IsDrag());
-    Hold(engine::Key::Up, 0.6f);
-    EXPECT_GT(part->GetTransform().Position().y, lay.y + 1.0f) << "4 units a second for 0.6 s";
+    // Away from its outline, so that it does not snap on the way.
+    FinishPartZone* near = drag->NearFinish(lay);
+    ASSERT_NE(near, nullptr);
+    const bool left = near->GetTransform().Position().x > lay.x;
+    Hold(left ? engine::Key::Left : engine::Key::Right, 0.3f);
+    EXPECT_GT(std::fabs(part->GetTransform().Position().x - lay.x), 0.8f) << "4 units a second for 0.3 s";
+    ASSERT_TRUE(Focus()->Holding());
     Press(engine::Key::Backspace, 2.5f);
     EXPECT_FALSE(Focus()->Holding());
     EXPECT_EQ(engine::Scenes::ActiveName(), "GameScene") << "Backspace with a part held only puts it back";
