@@ -64,15 +64,22 @@ void WindowKeys::Focus(engine::Component* c) {
     if (engine::SceneObject* g = _glow.Get()) engine::DestroyNow(g);
     _focus = c;
     if (!c) return;
-    // A warm glow laid over the focused control, a little larger than it; it takes no taps.
-    engine::SceneObject* glow = engine::SceneObject::Create("KeyFocus", &c->GetTransform(), engine::SceneObject::Kind::Rect);
+    // A warm halo just behind the focused control, larger than it; it takes no taps.
+    engine::RectTransform* target = c->GetSceneObject().GetRectTransform();
+    engine::Transform* parent = c->GetTransform().Parent();
+    if (!target || !parent) return;
+    engine::SceneObject* glow = engine::SceneObject::Create("KeyFocus", parent, engine::SceneObject::Kind::Rect);
+    glow->GetTransform().SetSiblingIndex(c->GetTransform().SiblingIndex());
     engine::RectTransform* r = glow->GetRectTransform();
-    r->SetAnchorMin({0, 0});
-    r->SetAnchorMax({1, 1});
-    r->SetSizeDelta({24, 24});
+    r->SetAnchorMin(target->AnchorMin());
+    r->SetAnchorMax(target->AnchorMax());
+    r->SetPivot(target->Pivot());
+    r->SetAnchoredPosition(target->AnchoredPosition());
+    r->SetSizeDelta(target->SizeDelta() * 1.4f);
+    r->SetLocalScale(target->LocalScale());
     auto* img = glow->AddComponent<engine::Image>();
-    img->sprite = engine::ResourceStore::Load<engine::Sprite>("Sprites/UI/tint");
-    img->color = {1.0f, 0.85f, 0.2f, 0.4f};
+    img->sprite = engine::ResourceStore::Load<engine::Sprite>("Sprites/UI/mark_dot_full");
+    img->color = {1.0f, 0.9f, 0.35f, 0.8f};
     img->raycastTarget = false;
     _glow = glow;
 }
