@@ -27,37 +27,37 @@ const Expected kSounds[] = {
     {"Sounds/part_taken.wav", 0.05, 0.4, false},
     {"Sounds/part_back.wav", 0.2, 0.8, false},
     {"Sounds/part_placed.wav", 0.2, 1.0, false},
-    {"Sounds/finish.wav", 1.0, 2.0, false},
+    {"Sounds/finish.ogg", 1.0, 2.0, false},
     {"Sounds/balloon_pop.wav", 0.1, 0.5, false},
     {"Sounds/paper_tear.wav", 0.3, 1.0, false},
     {"Sounds/knock.wav", 0.2, 0.8, false},
-    {"Sounds/prize.wav", 0.5, 2.0, false},
-    {"Sounds/win.wav", 0.8, 2.5, false},
+    {"Sounds/prize.ogg", 0.5, 2.0, false},
+    {"Sounds/win.ogg", 0.8, 2.5, false},
     {"Sounds/beep.wav", 0.08, 0.4, false},
     {"Sounds/button_click.wav", 0.02, 0.15, false},
     {"Android Native Audio/btn.ogg", 0.02, 0.15, false},
-    {"Sounds/Items/ship_horn.wav", 0.5, 3.0, false},
-    {"Sounds/Items/ship_bell.wav", 0.5, 3.0, false},
-    {"Sounds/Items/sonar.wav", 0.5, 3.0, false},
-    {"Sounds/Items/siren.wav", 0.5, 3.0, false},
-    {"Sounds/Items/car_horn.wav", 0.5, 3.0, false},
-    {"Sounds/Items/engine_chug.wav", 0.5, 3.0, false},
-    {"Sounds/Items/steam_whistle.wav", 0.5, 3.0, false},
-    {"Sounds/Items/plane.wav", 0.5, 3.0, false},
-    {"Sounds/Items/rotor.wav", 0.5, 3.0, false},
+    {"Sounds/Items/ship_horn.ogg", 0.5, 3.0, false},
+    {"Sounds/Items/ship_bell.ogg", 0.5, 3.0, false},
+    {"Sounds/Items/sonar.ogg", 0.5, 3.0, false},
+    {"Sounds/Items/siren.ogg", 0.5, 3.0, false},
+    {"Sounds/Items/car_horn.ogg", 0.5, 3.0, false},
+    {"Sounds/Items/engine_chug.ogg", 0.5, 3.0, false},
+    {"Sounds/Items/steam_whistle.ogg", 0.5, 3.0, false},
+    {"Sounds/Items/plane.ogg", 0.5, 3.0, false},
+    {"Sounds/Items/rotor.ogg", 0.5, 3.0, false},
     {"Sounds/Items/meow.wav", 0.5, 3.0, false},
-    {"Sounds/Items/trumpet.wav", 0.5, 3.0, false},
-    {"Sounds/Items/lion_roar.wav", 0.5, 3.0, false},
-    {"Sounds/Items/dino_roar.wav", 0.5, 3.0, false},
+    {"Sounds/Items/trumpet.ogg", 0.5, 3.0, false},
+    {"Sounds/Items/lion_roar.ogg", 0.5, 3.0, false},
+    {"Sounds/Items/dino_roar.ogg", 0.5, 3.0, false},
     {"Sounds/Items/chirp.wav", 0.5, 3.0, false},
-    {"Sounds/Items/hoot.wav", 0.5, 3.0, false},
+    {"Sounds/Items/hoot.ogg", 0.5, 3.0, false},
     {"Sounds/Items/boing.wav", 0.5, 3.0, false},
-    {"Sounds/Items/rocket.wav", 0.5, 3.0, false},
-    {"Sounds/Items/saucer.wav", 0.5, 3.0, false},
-    {"Sounds/Items/bleeps.wav", 0.5, 3.0, false},
-    {"Sounds/Items/big_bell.wav", 0.5, 3.0, false},
-    {"Sounds/Items/windmill.wav", 0.5, 3.0, false},
-    {"Sounds/Items/mystic.wav", 0.5, 3.0, false},
+    {"Sounds/Items/rocket.ogg", 0.5, 3.0, false},
+    {"Sounds/Items/saucer.ogg", 0.5, 3.0, false},
+    {"Sounds/Items/bleeps.ogg", 0.5, 3.0, false},
+    {"Sounds/Items/big_bell.ogg", 0.5, 3.0, false},
+    {"Sounds/Items/windmill.ogg", 0.5, 3.0, false},
+    {"Sounds/Items/mystic.ogg", 0.5, 3.0, false},
     {"Sounds/Music/menus.ogg", 20, 40, true},
     {"Sounds/Music/game.ogg", 20, 40, true},
     {"Sounds/Music/garage.ogg", 20, 40, true},
@@ -117,6 +117,12 @@ TEST(SoundFiles, EverySoundIsSoftEdgedLevelledAndOfItsLength) {
         EXPECT_EQ(clip->Channels(), e.music ? 2 : 1);
         EXPECT_GE(clip->Length(), e.minSeconds);
         EXPECT_LE(clip->Length(), e.maxSeconds);
+        // Effects longer than a second are Vorbis, shorter ones plain WAV (no decoding when
+        // a child taps).
+        const std::string file = e.file;
+        if (!e.music && file.starts_with("Sounds/")) {
+            EXPECT_EQ(file.substr(file.rfind('.')), clip->Length() > 1.0f ? ".ogg" : ".wav");
+        }
 
         const size_t n = clip->Frames();
         const size_t ms = 44;  // samples in a millisecond

@@ -134,7 +134,15 @@ int main(int argc, char** argv) {
         if (!r.ok) {
             std::fprintf(stderr, "make_sounds: %s: %s\n", all[i].file.c_str(), r.message.c_str());
             ++failures;
-        } else if (report) {
+            continue;
+        }
+        // A sound that changed format leaves no file of its old kind behind: the store would
+        // hold the same path twice.
+        std::filesystem::path old = root / all[i].file;
+        old.replace_extension(old.extension() == ".ogg" ? ".wav" : ".ogg");
+        std::error_code ec;
+        std::filesystem::remove(old, ec);
+        if (report) {
             std::printf("%-32s %7.3f s  peak %6.2f dBFS  %7zu bytes\n", all[i].file.c_str(),
                         double(r.seconds), double(r.peakDb), r.bytes);
         }
