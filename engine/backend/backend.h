@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/math.h"
+#include "engine/input/input.h"
 #include "engine/platform/image.h"
 
 namespace engine {
@@ -74,6 +76,15 @@ public:
     // Between frames in a window: keeps to 60 frames a second where vsync does not, and at rest
     // or hidden sleeps until input, a window event or the next slow tick.
     static void WaitForWork(uint64_t frameStartMs);
+
+    // A game controller that exists only in software (the scripted child's, and tests'): SDL
+    // reports it plugged in like a real one, and its buttons and stick reach the game through
+    // the same events. False (logged) when SDL cannot make one.
+    static bool PlugInVirtualPad();
+    static void UnplugVirtualPad();
+    static void SetVirtualPadButton(PadButton b, bool down);
+    // The left stick, each axis -1..1 (y up).
+    static void SetVirtualPadStick(Vector2 v);
 };
 
 // A GL renderer string that names a software rasteriser (llvmpipe, softpipe, swrast).

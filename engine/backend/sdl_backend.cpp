@@ -1675,6 +1675,7 @@ void SdlBackend::Stop() {
     b.still.reset();
     b.device.reset();
     if (b.accel) SDL_SensorClose(b.accel);
+    UnplugVirtualPad();
     ClosePads();
     if (b.renderer) SDL_DestroyRenderer(b.renderer);
     if (b.surface) SDL_FreeSurface(b.surface);
@@ -1770,6 +1771,83 @@ void SdlBackend::PumpEvents() {
             Input::SetAccelerometer({data[0] / SDL_STANDARD_GRAVITY, data[1] / SDL_STANDARD_GRAVITY,
                                      data[2] / SDL_STANDARD_GRAVITY});
     }
+}
+
+namespace {
+SDL_Joystick*& VirtualPad() {
+    static SDL_Joystick* pad = nullptr;
+    return pad;
+}
+
+int ButtonIndex(PadButton b) {
+    switch (b) {
+        case PadButton::A: return SDL_CONTROLLER_BUTTON_A;
+        case PadButton::B: return SDL_CONTROLLER_BUTTON_B;
+        case PadButton::X: return SDL_CONTROLLER_BUTTON_X;
+        case PadButton::Y: return SDL_CONTROLLER_BUTTON_Y;
+        case PadButton::Back: return SDL_CONTROLLER_BUTTON_BACK;
+        case PadButton::Guide: return SDL_CONTROLLER_BUTTON_GUIDE;
+        case PadButton::Start: return SDL_CONTROLLER_BUTTON_START;
+        case PadButton::LeftShoulder: return SDL_CONTROLLER_BUTTON_LEFTSHOULDER;
+        case PadButton::RightShoulder: return SDL_CONTROLLER_BUTTON_RIGHTSHOULDER;
+        case PadButton::DpadUp: return SDL_CONTROLLER_BUTTON_DPAD_UP;
+        case PadButton::DpadDown: return SDL_CONTROLLER_BUTTON_DPAD_DOWN;
+        case PadButton::DpadLeft: return SDL_CONTROLLER_BUTTON_DPAD_LEFT;
+        case PadButton::DpadRight: return SDL_CONTROLLER_BUTTON_DPAD_RIGHT;
+        case PadButton::LeftStick: return SDL_CONTROLLER_BUTTON_LEFTSTICK;
+        case PadButton::RightStick: return SDL_CONTROLLER_BUTTON_RIGHTSTICK;
+        case PadButton::Other: break;
+    }
+    return -1;
+}
+}  // namespace
+
+bool SdlBackend::PlugInVirtualPad() {
+    if (VirtualPad()) return true;
+    if (!B().started) return false;
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.name = "Virtual controller";
+    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    if (index < 0) {
+        Log::Error("A virtual game controller could not be made: ", SDL_GetError());
+        return false;
+    }
+    VirtualPad() = SDL_JoystickOpen(index);
+    if (!VirtualPad()) {
+        Log::Error("The virtual game controller could not be opened: ", SDL_GetError());
+        SDL_JoystickDetachVirtual(index);
+        return false;
+    }
+    return true;
+}
+
+void SdlBackend::UnplugVirtualPad() {
+    SDL_Joystick* pad = VirtualPad();
+    if (!pad) return;
+    const SDL_JoystickID id = SDL_JoystickInstanceID(pad);
+    SDL_JoystickClose(pad);
+    VirtualPad() = nullptr;
+    for (int i = 0; i < SDL_NumJoysticks(); ++i)
+        if (SDL_JoystickGetDeviceInstanceID(i) == id) {
+            SDL_JoystickDetachVirtual(i);
+            break;
+        }
+}
+
+void SdlBackend::SetVirtualPadButton(PadButton b, bool down) {
+    const int i = ButtonIndex(b);
+    if (VirtualPad() && i >= 0) SDL_JoystickSetVirtualButton(VirtualPad(), i, down ? 1 : 0);
+}
+
+void SdlBackend::SetVirtualPadStick(Vector2 v) {
+    if (!VirtualPad()) return;
+    auto axis = [](float f) { return static_cast<Sint16>(std::clamp(f, -1.0f, 1.0f) * 32767); };
+    SDL_JoystickSetVirtualAxis(VirtualPad(), SDL_CONTROLLER_AXIS_LEFTX, axis(v.x));
+    SDL_JoystickSetVirtualAxis(VirtualPad(), SDL_CONTROLLER_AXIS_LEFTY, axis(-v.y));
 }
 
 bool SdlBackend::IsHeadless() { return B().headless; }

@@ -351,3 +351,80 @@ TEST_F(Keys, OneSwitchFinishesAPictureAndStepsOnlyThroughScatteredParts) {
 }
 
 }  // namespace
+
+namespace {
+
+class Pad : public Keys {
+protected:
+    void SetUp() override { engine::Input::SetPadCount(1); }
+    void Button(engine::PadButton b, float settle = 0.2f) {
+        engine::Input::PadButtonDown(b);
+        runner.Frame();
+        engine::Input::PadButtonUp(b);
+        runner.RunFor(settle);
+    }
+};
+
+TEST_F(Pad, TheStickDragsAHeldPartFasterOverTheFirstSecondAndBPutsItBack) {
+    Start("PacksScene");
+    ToGameScene();
+    auto* item = FindFirst<ItemObj>();
+    ASSERT_NE(item, nullptr);
+    ItemPart* part = item->Parts()[0];
+    DragParts* drag = part->DragPart();
+    const V lay = part->GetTransform().Position().XY();
+    FinishPartZone* near = drag->NearFinish(lay);
+    ASSERT_NE(near, nullptr);
+    const float away = near->GetTransform().Position().x > lay.x ? -1.0f : 1.0f;
+
+    Button(engine::PadButton::DpadRight);  // shows the focus
+    ASSERT_TRUE(Focus()->Shown());
+    Focus()->SetFocus(&part->GetSceneObject());
+    Button(engine::PadButton::A, 0);
+    runner.Frame();
+    ASSERT_TRUE(Focus()->Holding());
+    // Inside the dead zone nothing moves.
+    engine::Input::SetPadStick({0.2f * away, 0});
+    runner.RunFor(0.3f);
+    EXPECT_NEAR(part->GetTransform().Position().x, lay.x, 0.01f);
+    // Full deflection for a quarter second: about 3 to 4.5 units a second.
+    engine::Input::SetPadStick({away, 0});
+    runner.RunFor(0.25f);
+    const float first = std::fabs(part->GetTransform().Position().x - lay.x);
+    EXPECT_GT(first, 0.25f * 2.5f);
+    EXPECT_LT(first, 0.25f * 5.0f);
+    engine::Input::SetPadStick({});
+    runner.Frame();
+    ASSERT_TRUE(Focus()->Holding());
+    // B only puts it back, whatever the scene's back key would do.
+    Button(engine::PadButton::B, 2.5f);
+    EXPECT_EQ(engine::Scenes::ActiveName(), "GameScene");
+    EXPECT_NEAR(part->GetTransform().Position().x, lay.x, 0.01f);
+    EXPECT_TRUE(drag->IsActiveAndEnabled());
+    // Without a part held, B is the back key.
+    Button(engine::PadButton::B, 1.5f);
+    EXPECT_EQ(engine::Scenes::ActiveName(), "ItemsScene");
+}
+
+TEST_F(Pad, StartOpensTheSettingsOnlyFromThePackMenuAndTheShouldersTurnTheCarousel) {
+    Start("PacksScene");
+    auto* scroll = FindFirst<UnlimitedScroll>();
+    ASSERT_NE(scroll, nullptr);
+    int moves = 0;
+    auto counter = engine::Event<engine::Vector3>::Handler::Lambda([&](engine::Vector3) { ++moves; });
+    scroll->OnMove += counter;
+    Button(engine::PadButton::RightShoulder, 0.5f);
+    EXPECT_GT(moves, 0) << "the carousel turned";
+    scroll->OnMove -= counter;
+    Button(engine::PadButton::Start, 0.5f);
+    ASSERT_NE(FindFirst<SettingsWnd>(), nullptr);
+    Button(engine::PadButton::B, 0.5f);
+    EXPECT_EQ(FindFirst<SettingsWnd>(), nullptr);
+    // In the garage Start does nothing.
+    Load("CarScene", 1.0f);
+    Button(engine::PadButton::Start, 0.5f);
+    EXPECT_EQ(FindFirst<SettingsWnd>(), nullptr);
+    EXPECT_TRUE(WindowController::listWindows.empty());
+}
+
+}  // namespace

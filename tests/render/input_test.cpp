@@ -274,3 +274,62 @@ TEST_F(Pointers, CanvasScaleFollowsTheScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+// Runs frames through the SDL backend until `done` holds (or a second has gone by).
+template <class F>
+bool PumpUntil(TestRunner& runner, F done) {
+    for (int i = 0; i < 60; ++i) {
+        SdlBackend::PumpEvents();
+        runner.Frame();
+        if (done()) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST(Gamepad, AControllerPluggedInMidGameIsReadAndLetsGoOfEverythingWhenPulledOut) {
+    TestRunner runner;
+    InstallRenderModule();
+    WindowOptions o;
+    o.headless = true;
+    o.width = 320;
+    o.height = 200;
+    ASSERT_TRUE(SdlBackend::Start(o));
+    EXPECT_EQ(Input::PadCount(), 0);
+    ASSERT_TRUE(SdlBackend::PlugInVirtualPad());
+    ASSERT_TRUE(PumpUntil(runner, [] { return Input::PadCount() == 1; })) << "plugged in while running";
+
+    // Each button arrives as itself, once as pressed, then as held.
+    for (PadButton b : {PadButton::A, PadButton::B, PadButton::Start, PadButton::LeftShoulder,
+                        PadButton::RightShoulder, PadButton::DpadUp, PadButton::DpadLeft}) {
+        SdlBackend::SetVirtualPadButton(b, true);
+        EXPECT_TRUE(PumpUntil(runner, [b] { return Input::PadPressedThisFrame(b); })) << static_cast<int>(b);
+        SdlBackend::PumpEvents();
+        runner.Frame();
+        EXPECT_FALSE(Input::PadPressedThisFrame(b));
+        EXPECT_TRUE(Input::PadHeld(b));
+        SdlBackend::SetVirtualPadButton(b, false);
+        EXPECT_TRUE(PumpUntil(runner, [b] { return !Input::PadHeld(b); }));
+    }
+    // The stick, y up.
+    SdlBackend::SetVirtualPadStick({0.5f, -1});
+    ASSERT_TRUE(PumpUntil(runner, [] { return Input::PadStick().y < -0.9f; }));
+    EXPECT_NEAR(Input::PadStick().x, 0.5f, 0.01f);
+
+    // Pulled out holding a button and the stick: nothing stays held.
+    SdlBackend::SetVirtualPadButton(PadButton::A, true);
+    ASSERT_TRUE(PumpUntil(runner, [] { return Input::PadHeld(PadButton::A); }));
+    SdlBackend::UnplugVirtualPad();
+    ASSERT_TRUE(PumpUntil(runner, [] { return Input::PadCount() == 0; }));
+    EXPECT_FALSE(Input::PadHeld(PadButton::A));
+    EXPECT_EQ(Input::PadStick().x, 0);
+    // And plugged in again, it works again.
+    ASSERT_TRUE(SdlBackend::PlugInVirtualPad());
+    ASSERT_TRUE(PumpUntil(runner, [] { return Input::PadCount() == 1; }));
+    SdlBackend::SetVirtualPadButton(PadButton::B, true);
+    EXPECT_TRUE(PumpUntil(runner, [] { return Input::PadPressedThisFrame(PadButton::B); }));
+    SdlBackend::Stop();
+}
