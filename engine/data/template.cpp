@@ -41,15 +41,15 @@ namespace {
 // nest far deeper than the stack goes) and only up to `limit` + 1.
 int Levels(const ojson& node, int limit) {
     int deepest = 0;
-    std::vector<std::pair<const ojson*, int>> todo{{&node, 1}};
-    while (!todo.empty()) {
-        auto [n, level] = todo.back();
-        todo.pop_back();
+    std::vector<std::pair<const ojson*, int>> pending{{&node, 1}};
+    while (!pending.empty()) {
+        auto [n, level] = pending.back();
+        pending.pop_back();
         deepest = std::max(deepest, level);
         if (deepest > limit) return deepest;
         if (auto it = n->find("children"); it != n->end() && it->is_array())
             for (auto& c : *it)
-                if (c.is_object()) todo.emplace_back(&c, level + 1);
+                if (c.is_object()) pending.emplace_back(&c, level + 1);
     }
     return deepest;
 }
