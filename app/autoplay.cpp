@@ -1,5 +1,10 @@
 #include "app/autoplay.h"
 
+#include "app/pad_focus.h"
+#include "app/window_keys.h"
+#include "engine/backend/backend.h"
+#include "engine/input/event_system.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -18,6 +23,7 @@
 #include "engine/render/screenshots.h"
 #include "windows/parents_corner_wnd.h"
 #include "windows/settings_wnd.h"
+#include "windows/window_controller.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/scene_object.h"
@@ -40,7 +46,8 @@
 namespace app {
 
 namespace {
-constexpr int kFinger = 7;  // the child's finger, as a touch
+constexpr int kFinger = 7;       // the child's finger, as a touch
+constexpr int kRestingHand = 9;  // a second finger that rests on the screen now and then
 
 engine::Vector2 ScreenCentreOf(engine::Transform& t);
 
@@ -60,12 +67,28 @@ engine::Vector3 GrabPoint(ItemPart* part) {
 }
 }  // namespace
 
-Autoplay* Autoplay::Begin(uint64_t seed) {
+Autoplay::Way Autoplay::WayOf(const std::string& name) {
+    if (name == "touch") return Way::Touch;
+    if (name == "keys") return Way::Keys;
+    if (name == "gamepad") return Way::Gamepad;
+    if (name == "switch") return Way::Switch;
+    return Way::Mouse;
+}
+
+Autoplay* Autoplay::Begin(uint64_t seed, Way way) {
     engine::Random::Seed(seed);
     engine::SceneObject* obj = engine::SceneObject::Create("Autoplay");
     engine::KeepAcrossLoads(obj);
-    return obj->AddComponent<Autoplay>();
+    auto* bot = obj->AddComponent<Autoplay>();
+    bot->_way = way;
+    if (way == Way::Gamepad && !engine::SdlBackend::PlugInVirtualPad())
+        engine::Log::Error("Autoplay: no virtual controller; the child cannot play by gamepad");
+    // One-switch play, for this data folder: a step a second.
+    if (way == Way::Switch) switch_scan::Store(10);
+    return bot;
 }
+
+int Autoplay::Finger() const { return _way == Way::Mouse ? engine::Input::kMouseId : kFinger; }
 
 void Autoplay::Awake() {
     StartRoutine(Run());
@@ -89,6 +112,7 @@ engine::Routine Autoplay::CloseInterstitials() {
             if (!engine::Services::AdNetworks().CurrentView().fullScreen) continue;
             const engine::Rect c = engine::AdOverlay::CloseButtonRect();
             const float h = static_cast<float>(engine::Screen::Height());
+            // The network's own cross: a finger (or the mouse) whatever the child plays with.
             co_await RealTap({c.x + c.width / 2, h - (c.y + c.height / 2)});
             ++interstitialsClosed;
             engine::Log::Info("Autoplay: closed the network's interstitial");
@@ -100,7 +124,10 @@ engine::Routine Autoplay::CloseInterstitials() {
         if (!close || !close->ActiveInHierarchy()) continue;
         co_await engine::RealSeconds{0.5f};
         if (!house->closeBtn || !close->ActiveInHierarchy()) continue;
-        co_await RealTap(ScreenCentreOf(close->GetTransform()));
+        if (ByFocus())
+            co_await FocusTap(ScreenCentreOf(close->GetTransform()));
+        else
+            co_await RealTap(ScreenCentreOf(close->GetTransform()));
         ++interstitialsClosed;
         engine::Log::Info("Autoplay: closed the house interstitial");
     }
@@ -114,15 +141,31 @@ engine::Vector2 Autoplay::ScreenOf(engine::Vector3 world) const {
 }
 
 engine::Routine Autoplay::Tap(engine::Vector2 at) {
-    engine::Input::PointerDown(kFinger, at);
+    if (ByFocus()) {
+        co_await FocusTap(at);
+        co_return;
+    }
+    engine::Input::PointerDown(Finger(), at);
     co_await engine::Seconds{0.08f};
-    engine::Input::PointerUp(kFinger, at);
+    engine::Input::PointerUp(Finger(), at);
     co_await engine::Seconds{0.15f};
 }
 
 engine::Routine Autoplay::Swipe(engine::Vector2 from, engine::Vector2 to, float seconds, bool lift) {
-    engine::Input::PointerDown(kFinger, from);
+    if (ByFocus()) {
+        co_await FocusSwipe(from, to);
+        co_return;
+    }
+    const int finger = Finger();
+    engine::Input::PointerDown(finger, from);
     co_await engine::NextFrame{};
+    // Now and then the other hand comes to rest on the screen while the first finger moves.
+    bool resting = false;
+    if (_way == Way::Touch && engine::Random::Range(0, 3) == 0) {
+        engine::Input::PointerDown(kRestingHand, {engine::Random::Range(0.0f, static_cast<float>(engine::Screen::Width())),
+                                                  engine::Random::Range(0.0f, static_cast<float>(engine::Screen::Height()))});
+        resting = true;
+    }
     // A finger wanders a little on its way: a soft bow and some tremble.
     engine::Vector2 d = to - from;
     engine::Vector2 normal{-d.y, d.x};
@@ -138,13 +181,223 @@ engine::Routine Autoplay::Swipe(engine::Vector2 from, engine::Vector2 to, float 
         engine::Vector2 p = from + d * ease + normal * (bow * std::sin(f * engine::Mathf::PI));
         p += {engine::Random::Range(-1.5f, 1.5f), engine::Random::Range(-1.5f, 1.5f)};
         if (f >= 1) p = to;
-        engine::Input::PointerMove(kFinger, p);
+        engine::Input::PointerMove(finger, p);
     }
+    if (resting) engine::Input::PointerUp(kRestingHand, {});
     if (lift) {
         co_await engine::NextFrame{};
-        engine::Input::PointerUp(kFinger, to);
+        engine::Input::PointerUp(finger, to);
         co_await engine::NextFrame{};
     }
+}
+
+// --- playing without a pointer -------------------------------------------------------------
+
+namespace {
+// The focus target a finger at `at` would take: the smallest outline round the point, else the
+// nearest one close by.
+std::optional<PadFocus::Target> TargetAt(engine::Vector2 at) {
+    std::optional<PadFocus::Target> best;
+    float bestArea = 0;
+    for (auto& t : PadFocus::Targets()) {
+        const engine::Rect& r = t.rect;
+        if (at.x < r.x || at.x > r.x + r.width || at.y < r.y || at.y > r.y + r.height) continue;
+        const float area = r.width * r.height;
+        if (!best || area < bestArea) {
+            best = t;
+            bestArea = area;
+        }
+    }
+    if (best) return best;
+    float bestDist = engine::Screen::Height() * 0.15f;
+    for (auto& t : PadFocus::Targets())
+        if (const float d = engine::Vector2::Distance(t.point, at); d < bestDist) {
+            best = t;
+            bestDist = d;
+        }
+    return best;
+}
+
+}  // namespace
+
+engine::SceneObject* Autoplay::FocusedNow() const {
+    // The keys in a window move the window's own focus.
+    if (_way == Way::Keys && !WindowController::listWindows.empty()) {
+        auto* keys = engine::SceneObject::FindObjectOfType<WindowKeys>();
+        engine::Component* c = keys ? keys->Focused() : nullptr;
+        return c ? &c->GetSceneObject() : nullptr;
+    }
+    PadFocus* focus = PadFocus::Instance();
+    return focus ? focus->Focused() : nullptr;
+}
+
+engine::Routine Autoplay::Key(int key) {
+    const auto k = static_cast<engine::Key>(key);
+    engine::Input::KeyDown(k);
+    co_await engine::NextFrame{};
+    engine::Input::KeyUp(k);
+    co_await engine::NextFrame{};
+}
+
+engine::Routine Autoplay::PadPress(int button) {
+    const auto b = static_cast<engine::PadButton>(button);
+    engine::SdlBackend::SetVirtualPadButton(b, true);
+    co_await engine::NextFrame{};
+    co_await engine::NextFrame{};
+    engine::SdlBackend::SetVirtualPadButton(b, false);
+    co_await engine::NextFrame{};
+    co_await engine::NextFrame{};
+}
+
+engine::Routine Autoplay::Select(bool hold) {
+    switch (_way) {
+        case Way::Keys: co_await Key(static_cast<int>(engine::Key::Enter)); break;
+        case Way::Gamepad: co_await PadPress(static_cast<int>(engine::PadButton::A)); break;
+        case Way::Switch: co_await Key(static_cast<int>(engine::Key::Other)); break;
+        default: break;
+    }
+    (void)hold;
+}
+
+engine::Routine Autoplay::FocusOn(engine::SceneObject* target) {
+    PadFocus* focus = PadFocus::Instance();
+    if (!focus || !target) co_return;
+    engine::Ref<engine::SceneObject> ref = target;
+    if (_way == Way::Switch) {
+        // The switch's step goes round by itself: wait for it to come to the target.
+        const size_t n = PadFocus::Targets().size();
+        const float wait = (static_cast<float>(n) + 1) * static_cast<float>(switch_scan::Current()) / 10.0f + 1;
+        float waited = 0;
+        while (ref && focus->Focused() != ref.Get() && waited < wait) {
+            co_await engine::NextFrame{};
+            waited += engine::Time::UnscaledDeltaTime();
+        }
+        co_return;
+    }
+    if (!focus->Shown()) {
+        if (_way == Way::Keys) co_await Key(static_cast<int>(engine::Key::Tab));
+        else co_await PadPress(static_cast<int>(engine::PadButton::DpadRight));
+    }
+    if (_way == Way::Keys) {
+        // Tab round the screen until the focus comes to it; in a window the window's own focus.
+        const size_t n = PadFocus::Targets().size();
+        auto focused = [&] { return FocusedNow(); };
+        for (size_t i = 0; i <= n + 1 && ref && focused() != ref.Get(); ++i)
+            co_await Key(static_cast<int>(engine::Key::Tab));
+        if (ref && focused() != ref.Get()) engine::Log::Warning("Autoplay: Tab did not reach ", ref->Name());
+        co_return;
+    }
+    // The d-pad toward it: the way whose next stop lies nearest to it (the child sees where
+    // each way leads).
+    using engine::PadButton;
+    using focus_nav::Dir;
+    const std::pair<Dir, PadButton> ways[] = {{Dir::Left, PadButton::DpadLeft}, {Dir::Right, PadButton::DpadRight},
+                                              {Dir::Up, PadButton::DpadUp}, {Dir::Down, PadButton::DpadDown}};
+    for (int step = 0; step < 60 && ref && focus->Focused() != ref.Get(); ++step) {
+        auto targets = PadFocus::Targets();
+        std::vector<engine::Vector2> centres;
+        int from = -1, want = -1;
+        for (size_t i = 0; i < targets.size(); ++i) {
+            centres.push_back(targets[i].point);
+            if (targets[i].object.Get() == focus->Focused()) from = static_cast<int>(i);
+            if (targets[i].object.Get() == ref.Get()) want = static_cast<int>(i);
+        }
+        if (want < 0) break;
+        if (from < 0) {
+            // The focus is not on this screen's targets (a window came up): any way brings it in.
+            co_await PadPress(static_cast<int>(PadButton::DpadRight));
+            continue;
+        }
+        float best = engine::Vector2::Distance(centres[from], centres[want]);
+        std::optional<PadButton> pick;
+        for (auto& [dir, button] : ways) {
+            const int to = focus_nav::Step(centres, from, dir);
+            if (to < 0) continue;
+            const float d = engine::Vector2::Distance(centres[to], centres[want]);
+            if (d < best) {
+                best = d;
+                pick = button;
+            }
+        }
+        // Nothing nearer any way from here: a step any way, as a child tries another.
+        co_await PadPress(static_cast<int>(pick ? *pick : ways[engine::Random::Range(0, 4)].second));
+    }
+    if (ref && focus->Focused() != ref.Get()) engine::Log::Warning("Autoplay: the d-pad did not reach ", ref->Name());
+}
+
+engine::Routine Autoplay::FocusTap(engine::Vector2 at) {
+    auto t = TargetAt(at);
+    if (!t) co_return;
+    engine::SceneObject* o = t->object.Get();
+    // One switch never picks a balloon.
+    if (_way == Way::Switch && o->GetComponent<Baloon>()) co_return;
+    co_await FocusOn(o);
+    PadFocus* focus = PadFocus::Instance();
+    if (!focus || FocusedNow() != o) co_return;
+    co_await Select();
+    co_await engine::Seconds{0.15f};
+    // A part picked by a tap is held: the same key lets it go (it flies back).
+    if (focus->Holding()) co_await Select();
+}
+
+engine::Routine Autoplay::FocusSwipe(engine::Vector2 from, engine::Vector2 to) {
+    PadFocus* focus = PadFocus::Instance();
+    if (!focus) co_return;
+    auto t = TargetAt(from);
+    ItemPart* part = t ? t->object.Get()->GetComponent<ItemPart>() : nullptr;
+    if (!part) {
+        auto* balloon = t ? t->object.Get()->GetComponent<Baloon>() : nullptr;
+        if (balloon) {
+            co_await FocusTap(from);
+            co_return;
+        }
+        // A swipe across a carousel or the garage's pages: the page keys or the shoulders.
+        const bool next = to.x < from.x;
+        if (_way == Way::Keys)
+            co_await Key(static_cast<int>(next ? engine::Key::PageDown : engine::Key::PageUp));
+        else if (_way == Way::Gamepad)
+            co_await PadPress(static_cast<int>(next ? engine::PadButton::RightShoulder : engine::PadButton::LeftShoulder));
+        co_return;
+    }
+    engine::Ref<ItemPart> ref = part;
+    co_await FocusOn(&part->GetSceneObject());
+    if (!ref || focus->Focused() != &ref->GetSceneObject()) co_return;
+    co_await Select();
+    if (_way == Way::Switch || !focus->Holding()) co_return;
+    co_await engine::NextFrame{};
+    const engine::PointerEventData* d = engine::EventSystem::Pointer(PadFocus::kPointer);
+    if (!d) co_return;
+    const engine::Vector2 goal = d->position + (to - from);
+    // Steer the held part by the arrows or the stick until it snaps or lies over the goal.
+    float steered = 0;
+    while (focus->Holding() && steered < 10) {
+        d = engine::EventSystem::Pointer(PadFocus::kPointer);
+        if (!d) break;
+        const engine::Vector2 miss = goal - d->position;
+        const float dist = miss.Magnitude();
+        if (dist < 3) break;
+        if (_way == Way::Keys) {
+            std::vector<engine::Key> keys;
+            if (miss.x > 2) keys.push_back(engine::Key::Right);
+            if (miss.x < -2) keys.push_back(engine::Key::Left);
+            if (miss.y > 2) keys.push_back(engine::Key::Up);
+            if (miss.y < -2) keys.push_back(engine::Key::Down);
+            for (auto k : keys) engine::Input::KeyDown(k);
+            co_await engine::NextFrame{};
+            for (auto k : keys) engine::Input::KeyUp(k);
+        } else {
+            // Softer as it comes near, never inside the dead zone.
+            const float push = std::clamp(dist / (engine::Screen::Height() * 0.15f), 0.35f, 1.0f);
+            engine::SdlBackend::SetVirtualPadStick(miss * (push / dist));
+            co_await engine::NextFrame{};
+        }
+        steered += engine::Time::DeltaTime();
+    }
+    if (_way == Way::Gamepad) {
+        engine::SdlBackend::SetVirtualPadStick({});
+        co_await engine::NextFrame{};
+    }
+    if (focus->Holding()) co_await Select();
 }
 
 namespace {
@@ -416,6 +669,8 @@ engine::Routine Autoplay::PlayGameScene() {
         engine::Vector2 from = ScreenOf(grab);
         engine::Vector2 to = ScreenOf(target->GetTransform().Position() + offset);
         int style = engine::Random::Range(0, 10);
+        // Without a pointer there is no tap on an outline: the part is carried there.
+        if (ByFocus() && style < 2) style = 5;
         ++moves;
         if (style < 2) {
             // Tap the part, then its outline: it flies there by itself.

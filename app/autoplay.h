@@ -13,8 +13,12 @@ namespace app {
 class Autoplay final : public engine::Component {
 public:
     const char* TypeName() const override { return "Autoplay"; }
+    // How the child plays: a mouse; fingers (now and then a second one resting on the screen);
+    // the keyboard; a game controller (a virtual one, through SDL); a single switch.
+    enum class Way { Mouse, Touch, Keys, Gamepad, Switch };
+    static Way WayOf(const std::string& name);
     // Makes the surviving object that drives the play.
-    static Autoplay* Begin(uint64_t seed);
+    static Autoplay* Begin(uint64_t seed, Way way = Way::Mouse);
     void Awake() override;
 
     int itemsFinished = 0;
@@ -45,6 +49,18 @@ private:
     engine::Routine Tap(engine::Vector2 at);
     engine::Routine Swipe(engine::Vector2 from, engine::Vector2 to, float seconds, bool lift = true);
     engine::Vector2 ScreenOf(engine::Vector3 world) const;
+
+    // Without a pointer: the focus is brought to what is at `at` and selected.
+    bool ByFocus() const { return _way == Way::Keys || _way == Way::Gamepad || _way == Way::Switch; }
+    engine::Routine FocusTap(engine::Vector2 at);
+    engine::Routine FocusSwipe(engine::Vector2 from, engine::Vector2 to);
+    engine::Routine FocusOn(engine::SceneObject* target);
+    engine::Routine Select(bool hold = false);
+    engine::Routine Key(int key);         // an engine::Key, pressed for a frame
+    engine::Routine PadPress(int button); // an engine::PadButton, pressed for a frame
+    int Finger() const;
+    engine::SceneObject* FocusedNow() const;
+    Way _way = Way::Mouse;
 
     uint64_t _loads = 0;
     int _packIndex = 0;         // the pack the child plays now

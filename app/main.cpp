@@ -277,7 +277,7 @@ int main(int argc, char** argv) {
 
     if (!pack.empty() || !opt.item.empty()) app::ChooseStartItem(firstScene, pack, opt.item);
     PlayTime::SetTestLimitSeconds(opt.playTimeLimitSeconds);
-    if (opt.autoplay) app::Autoplay::Begin(opt.seed.value_or(1));
+    if (opt.autoplay) app::Autoplay::Begin(opt.seed.value_or(1), app::Autoplay::WayOf(opt.autoplayInput));
     engine::Engine::Start(firstScene);
     uint64_t limit = opt.frames.value_or(opt.headless ? kHeadlessDefaultFrames : 0);
     uint64_t frame = 0;

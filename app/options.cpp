@@ -41,6 +41,7 @@ std::string Usage() {
     return "usage: constructor [flags]\n"
            "  --headless            draw off screen (no window, no display needed)\n"
            "  --autoplay            a scripted child plays the game (never opens a browser)\n"
+           "  --autoplay-input WAY  how it plays: mouse (the default), touch, keys, gamepad or switch\n"
            "  --frames N            stop after N frames\n"
            "  --seed N              seed the random source\n"
            "  --screenshots DIR     write a PNG per settled scene and on demand\n"
@@ -90,6 +91,13 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             // desktop of whoever watches it.
             o.autoplay = true;
             o.noExternal = true;
+        } else if (a == "--autoplay-input") {
+            if (!value(v)) return std::nullopt;
+            if (v != "mouse" && v != "touch" && v != "keys" && v != "gamepad" && v != "switch") {
+                error = "--autoplay-input takes mouse, touch, keys, gamepad or switch, not '" + v + "'";
+                return std::nullopt;
+            }
+            o.autoplayInput = v;
         } else if (a == "--fullscreen") {
             o.fullscreen = true;
         } else if (a == "--stats") {

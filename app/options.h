@@ -11,6 +11,8 @@ namespace app {
 struct Options {
     bool headless = false;
     bool autoplay = false;
+    // How the scripted child plays: "mouse" (the default), "touch", "keys", "gamepad" or "switch".
+    std::string autoplayInput = "mouse";
     std::optional<uint64_t> frames;
     std::optional<uint64_t> seed;
     std::string screenshots;

@@ -32,6 +32,10 @@ TEST(Options, FlagsSetTheirFields) {
     auto played = app::ParseOptions({"--autoplay"}, error);
     ASSERT_TRUE(played) << error;
     EXPECT_TRUE(played->noExternal) << "the scripted child never opens a browser";
+    EXPECT_EQ(played->autoplayInput, "mouse");
+    auto bySwitch = app::ParseOptions({"--autoplay", "--autoplay-input", "switch"}, error);
+    ASSERT_TRUE(bySwitch) << error;
+    EXPECT_EQ(bySwitch->autoplayInput, "switch");
     auto defaults = app::ParseOptions({}, error);
     ASSERT_TRUE(defaults);
     EXPECT_FALSE(defaults->headless);
@@ -58,6 +62,7 @@ TEST(Options, MistakesAreRefusedWithAMessage) {
         {{"--size", "1280"}, "WIDTHxHEIGHT"},
         {{"--size", "10x10"}, "WIDTHxHEIGHT"},
         {{"--renderer", "sofware"}, "takes 'gpu' or 'software'"},
+        {{"--autoplay-input", "joystick"}, "takes mouse, touch, keys, gamepad or switch"},
         {{"--renderer", "opengl"}, "takes 'gpu' or 'software'"},
         {{"--promo-url", "http://promo.example"}, "https://"},
         {{"--fly"}, "unknown flag"},
