@@ -33,6 +33,10 @@ int main(int argc, char** argv) {
         if (!e.is_regular_file()) continue;
         std::string rel = fs::relative(e.path(), root).generic_string();
         if (rel == "manifest.json" || e.path().filename().string().starts_with(".")) continue;
+        // A picture converted to WebP is listed once, as its WebP; its PNG stays for the
+        // build's checks only.
+        if (e.path().extension() == ".png" && fs::exists(fs::path(e.path()).replace_extension(".webp"))) continue;
+        if (e.path().extension() == ".tmp") continue;
         files.push_back(rel);
     }
     std::sort(files.begin(), files.end());

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <png.h>
+#include <webp/decode.h>
 
 #include <csetjmp>
 #include <cstdio>
@@ -123,6 +124,12 @@ uint32_t Be16(const unsigned char* p) { return (uint32_t(p[0]) << 8) | p[1]; }
 std::optional<ImageHeader> ReadImageHeader(std::string_view bytes) {
     auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
     size_t n = bytes.size();
+    if (n >= 12 && std::memcmp(b, "RIFF", 4) == 0 && std::memcmp(b + 8, "WEBP", 4) == 0) {
+        // libwebp reads the size from the first chunks only; nothing is decoded or allocated.
+        int w = 0, h = 0;
+        if (!WebPGetInfo(b, n, &w, &h) || w <= 0 || h <= 0) return std::nullopt;
+        return ImageHeader{ImageHeader::Format::Webp, static_cast<uint32_t>(w), static_cast<uint32_t>(h)};
+    }
     static const unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     if (n >= 8 && std::memcmp(b, kPng, 8) == 0) {
         // The first chunk is IHDR: length 13, then width and height.
@@ -169,7 +176,7 @@ std::optional<ImageHeader> CheckImageHeader(std::string_view bytes, std::string_
     }
     auto h = ReadImageHeader(bytes);
     if (!h) {
-        Log::Warning(context, ": not a PNG or JPEG picture; not decoded");
+        Log::Warning(context, ": not a PNG, JPEG or WebP picture; not decoded");
         return std::nullopt;
     }
     if (h->width == 0 || h->height == 0 || h->width > limits.maxSide || h->height > limits.maxSide ||
@@ -189,6 +196,21 @@ std::optional<Bitmap> DecodeImage(std::string_view bytes, std::string_view conte
     }
     auto header = CheckImageHeader(bytes, context);
     if (!header) return std::nullopt;
+    if (header->format == ImageHeader::Format::Webp) {
+        // Decoded straight into the picture's rows, allocated only once the header has passed
+        // the limits.
+        Bitmap img;
+        img.width = static_cast<int>(header->width);
+        img.height = static_cast<int>(header->height);
+        img.rgba.resize(static_cast<size_t>(img.width) * img.height * 4);
+        const int stride = img.width * 4;
+        if (!WebPDecodeRGBAInto(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), img.rgba.data(),
+                                img.rgba.size(), stride)) {
+            Log::Warning(context, ": not a readable picture (the WebP data is damaged)");
+            return std::nullopt;
+        }
+        return img;
+    }
     if (header->format == ImageHeader::Format::Png) {
         Bitmap img;
         img.width = static_cast<int>(header->width);

@@ -1,6 +1,6 @@
 #pragma once
-// Decoded pictures: RGBA8 pixels in memory, decoded from PNG/JPEG bytes (SDL_image) and
-// encoded back to PNG.
+// Decoded pictures: RGBA8 pixels in memory, decoded from PNG (libpng, SDL_image), lossless or
+// lossy WebP (libwebp) and JPEG (SDL_image) bytes, and encoded back to PNG.
 
 #include <cstdint>
 #include <functional>
@@ -25,7 +25,7 @@ struct Bitmap {  // a decoded picture
 
 // What a picture file says of itself before it is decoded.
 struct ImageHeader {
-    enum class Format { Png, Jpeg } format = Format::Png;
+    enum class Format { Png, Jpeg, Webp } format = Format::Png;
     uint32_t width = 0;
     uint32_t height = 0;
     // A PNG of 8-bit RGB rows, not interlaced: opaque, and ReadPngRows reads it (unless a
@@ -39,16 +39,16 @@ struct ImageLimits {
     uint32_t maxSide = 8192;
     size_t maxBytes = 32u << 20;
 };
-// The format and size a PNG or JPEG declares; nothing when the bytes are neither or the
-// header is cut short.
+// The format and size a PNG, JPEG or WebP declares; nothing when the bytes are none of them or
+// the header is cut short.
 std::optional<ImageHeader> ReadImageHeader(std::string_view bytes);
-// The header when the bytes are a PNG or JPEG within the limits; otherwise nothing and a
+// The header when the bytes are a PNG, JPEG or WebP within the limits; otherwise nothing and a
 // log line naming context and what is wrong.
 std::optional<ImageHeader> CheckImageHeader(std::string_view bytes, std::string_view context,
                                             const ImageLimits& limits = {});
 
-// Nothing (logged with context) when the bytes are not a PNG or JPEG within the default
-// limits that SDL_image can read.
+// Nothing (logged with context) when the bytes are not a PNG, JPEG or WebP within the default
+// limits that its decoder can read.
 std::optional<Bitmap> DecodeImage(std::string_view bytes, std::string_view context = "image");
 std::optional<Bitmap> LoadImageFile(const std::string& path);
 // A PNG of opaque 8-bit RGB rows, not interlaced (every large background), read a row at a

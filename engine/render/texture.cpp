@@ -547,12 +547,13 @@ std::optional<json> ReadJson(const ResourceEntry& e, const char* type) {
 }  // namespace
 
 void RegisterTextureLoaders() {
-    ResourceStore::RegisterLoader<Texture>({"png", "jpg"}, [](const ResourceEntry& e) -> std::shared_ptr<Texture> {
+    ResourceStore::RegisterLoader<Texture>({"png", "webp", "jpg"}, [](const ResourceEntry& e) -> std::shared_ptr<Texture> {
         auto bytes = ResourceStore::ReadBytes(e);
         if (!bytes) return nullptr;
-        // A PNG is decoded when first drawn; its header says its size now.
-        auto header = e.kind == "png" ? ReadImageHeader(*bytes) : std::nullopt;
-        if (header && header->format == ImageHeader::Format::Png && header->width > 0 && header->height > 0 &&
+        // A PNG or WebP is decoded when first drawn; its header says its size now.
+        auto header = e.kind == "png" || e.kind == "webp" ? ReadImageHeader(*bytes) : std::nullopt;
+        if (header && (header->format == ImageHeader::Format::Png || header->format == ImageHeader::Format::Webp) &&
+            header->width > 0 && header->height > 0 &&
             header->width <= 65535 && header->height <= 65535) {
             // Runs on a decode worker: it reads the file itself, not through the store.
             std::shared_ptr<const std::string> memory = e.memory;
@@ -588,7 +589,7 @@ void RegisterTextureLoaders() {
         return std::make_shared<Texture>(std::move(*img), LastSegment(e.path));
     });
 
-    ResourceStore::RegisterLoader<Sprite>({"json", "png", "jpg"}, [](const ResourceEntry& e) -> std::shared_ptr<Sprite> {
+    ResourceStore::RegisterLoader<Sprite>({"json", "png", "webp", "jpg"}, [](const ResourceEntry& e) -> std::shared_ptr<Sprite> {
         if (e.kind != "json") {
             auto tex = ResourceStore::Load<Texture>(e.path);
             if (!tex) return nullptr;

@@ -148,7 +148,7 @@ TEST_F(BadContent, DamagedFilesGiveTheirLogLineAndTheGameRuns) {
          "30000 x 30000 pixels is over the limit"},
         {"a background that is not a picture",
          [](BadContent& t) { Write(t.work / "res/Sprites/Menu/sky.png", std::string(5000, '\x7f')); },
-         "not a PNG or JPEG picture"},
+         "not a PNG, JPEG or WebP picture"},
         {"an atlas rectangle outside its texture",
          [](BadContent& t) {
              t.EditJson(t.work / "res/Sprites/PacksIcons.json", [](ordered_json& a) {
