@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -79,21 +80,42 @@ TEST(Localization, EveryLanguageHasEveryTermWithItsPlaceholdersAndMarkup) {
         EXPECT_TRUE(cat) << lang;
         return cat.value_or(CatalogueLocalization::Catalogue{});
     };
-    // The parts of a text a translation must keep as they are.
+    // The parts of a text a translation must keep as they are: {0}-style places, and the
+    // link markup <a ...> and </a>. (Scanned by hand: <regex> sets off a false warning of
+    // g++ 12 in the sanitizer builds.)
     auto kept = [](const std::string& text) {
-        static const std::regex marks(R"(\{[0-9]+\}|<a\s[^>]*>|</a>)");
         std::multiset<std::string> out;
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), marks); it != std::sregex_iterator(); ++it) out.insert(it->str());
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '{') {
+                size_t j = i + 1;
+                while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j]))) ++j;
+                if (j > i + 1 && j < text.size() && text[j] == '}') out.insert(text.substr(i, j - i + 1));
+            } else if (text.compare(i, 4, "</a>") == 0) {
+                out.insert("</a>");
+            } else if (text.compare(i, 2, "<a") == 0 && i + 2 < text.size() && std::isspace(static_cast<unsigned char>(text[i + 2]))) {
+                const size_t end = text.find('>', i);
+                if (end != std::string::npos) out.insert(text.substr(i, end - i + 1));
+            }
+        }
         return out;
     };
     std::map<std::string, std::string> names;  // Name[lang] of the desktop entry
     {
         std::istringstream entry(ReadFile(CONSTRUCTOR_DESKTOP_ENTRY));
         std::string line;
-        static const std::regex name(R"(Name(?:\[([A-Za-z_]+)\])?=(.*))");
-        std::smatch m;
-        while (std::getline(entry, line))
-            if (std::regex_match(line, m, name)) names[m[1].matched ? m[1].str() : "en"] = m[2];
+        while (std::getline(entry, line)) {
+            if (line.rfind("Name", 0) != 0) continue;
+            const size_t eq = line.find('=');
+            if (eq == std::string::npos) continue;
+            const std::string key = line.substr(0, eq);
+            if (key == "Name") {
+                names["en"] = line.substr(eq + 1);
+            } else if (key.size() > 6 && key[4] == '[' && key.back() == ']') {
+                const std::string lang = key.substr(5, key.size() - 6);
+                if (std::all_of(lang.begin(), lang.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }))
+                    names[lang] = line.substr(eq + 1);
+            }
+        }
     }
     const auto english = catalogue("en");
     ASSERT_GT(english.size(), 15u);
