@@ -1,6 +1,7 @@
 #include "engine/platform/web.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <optional>
 #include <thread>
+#include <type_traits>
 
 #include "engine/core/log.h"
 #include "engine/core/main_thread.h"
@@ -28,6 +30,81 @@ const WebResult& NotDone() {
 // For log lines: the query may carry keys or tokens, so it is left out.
 std::string UrlForLog(std::string_view url) { return LogSafe(url.substr(0, url.find_first_of("?#"))); }
 
+// libcurl is opened on the first web request or address check, not at every start: with it
+// come some two dozen libraries (TLS, Kerberos, LDAP, SSH ...) that take milliseconds to map
+// and set up, and a start that draws the menu needs none of them.
+constexpr const char* kCurlLibrary = "libcurl.so.4";
+
+struct CurlApi {
+    decltype(&curl_global_init) global_init = nullptr;
+    decltype(&curl_easy_init) easy_init = nullptr;
+    decltype(&curl_easy_setopt) easy_setopt = nullptr;
+    decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
+    decltype(&curl_easy_strerror) easy_strerror = nullptr;
+    decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
+    decltype(&curl_free) free = nullptr;
+    decltype(&curl_multi_init) multi_init = nullptr;
+    decltype(&curl_multi_add_handle) multi_add_handle = nullptr;
+    decltype(&curl_multi_remove_handle) multi_remove_handle = nullptr;
+    decltype(&curl_multi_perform) multi_perform = nullptr;
+    decltype(&curl_multi_info_read) multi_info_read = nullptr;
+    decltype(&curl_multi_poll) multi_poll = nullptr;
+    decltype(&curl_multi_wakeup) multi_wakeup = nullptr;
+    decltype(&curl_multi_cleanup) multi_cleanup = nullptr;
+    decltype(&curl_url) url = nullptr;
+    decltype(&curl_url_set) url_set = nullptr;
+    decltype(&curl_url_get) url_get = nullptr;
+    decltype(&curl_url_cleanup) url_cleanup = nullptr;
+    bool loaded = false;
+    std::string problem;  // why it is not loaded
+};
+
+const CurlApi& Curl() {
+    static const CurlApi api = [] {
+        CurlApi a;
+        void* lib = dlopen(kCurlLibrary, RTLD_NOW | RTLD_LOCAL);
+        if (!lib) {
+            const char* why = dlerror();
+            a.problem = std::string("the web library ") + kCurlLibrary + " cannot be loaded (" + (why ? why : "?") + ")";
+            Log::Error("Web: ", a.problem, "; nothing is fetched from the network");
+            return a;
+        }
+        bool all = true;
+        auto take = [&](auto& fn, const char* name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+            if (!fn) all = false;
+        };
+        take(a.global_init, "curl_global_init");
+        take(a.easy_init, "curl_easy_init");
+        take(a.easy_setopt, "curl_easy_setopt");
+        take(a.easy_getinfo, "curl_easy_getinfo");
+        take(a.easy_strerror, "curl_easy_strerror");
+        take(a.easy_cleanup, "curl_easy_cleanup");
+        take(a.free, "curl_free");
+        take(a.multi_init, "curl_multi_init");
+        take(a.multi_add_handle, "curl_multi_add_handle");
+        take(a.multi_remove_handle, "curl_multi_remove_handle");
+        take(a.multi_perform, "curl_multi_perform");
+        take(a.multi_info_read, "curl_multi_info_read");
+        take(a.multi_poll, "curl_multi_poll");
+        take(a.multi_wakeup, "curl_multi_wakeup");
+        take(a.multi_cleanup, "curl_multi_cleanup");
+        take(a.url, "curl_url");
+        take(a.url_set, "curl_url_set");
+        take(a.url_get, "curl_url_get");
+        take(a.url_cleanup, "curl_url_cleanup");
+        if (!all) {
+            a.problem = std::string("the web library ") + kCurlLibrary + " lacks functions this game uses";
+            Log::Error("Web: ", a.problem, "; nothing is fetched from the network");
+            return a;
+        }
+        a.loaded = true;
+        a.global_init(CURL_GLOBAL_DEFAULT);
+        return a;
+    }();
+    return api;
+}
+
 struct ParsedUrl {
     std::string scheme;
     std::string host;
@@ -36,31 +113,35 @@ struct ParsedUrl {
 };
 
 std::optional<ParsedUrl> ParseUrl(const std::string& url, std::string& error) {
-    CURLU* u = curl_url();
+    if (!Curl().loaded) {
+        error = Curl().problem;
+        return std::nullopt;
+    }
+    CURLU* u = Curl().url();
     if (!u) {
         error = "out of memory";
         return std::nullopt;
     }
     std::optional<ParsedUrl> out;
-    if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
+    if (Curl().url_set(u, CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
         error = "not a valid URL";
     } else {
         ParsedUrl p;
         char* part = nullptr;
-        if (curl_url_get(u, CURLUPART_SCHEME, &part, 0) == CURLUE_OK) p.scheme = part;
-        curl_free(part);
+        if (Curl().url_get(u, CURLUPART_SCHEME, &part, 0) == CURLUE_OK) p.scheme = part;
+        Curl().free(part);
         part = nullptr;
-        if (curl_url_get(u, CURLUPART_HOST, &part, 0) == CURLUE_OK) p.host = part;
-        curl_free(part);
+        if (Curl().url_get(u, CURLUPART_HOST, &part, 0) == CURLUE_OK) p.host = part;
+        Curl().free(part);
         part = nullptr;
-        if (curl_url_get(u, CURLUPART_PORT, &part, CURLU_DEFAULT_PORT) == CURLUE_OK) p.port = part;
-        curl_free(part);
+        if (Curl().url_get(u, CURLUPART_PORT, &part, CURLU_DEFAULT_PORT) == CURLUE_OK) p.port = part;
+        Curl().free(part);
         part = nullptr;
-        if (curl_url_get(u, CURLUPART_PATH, &part, CURLU_URLDECODE) == CURLUE_OK) p.path = part;
-        curl_free(part);
+        if (Curl().url_get(u, CURLUPART_PATH, &part, CURLU_URLDECODE) == CURLUE_OK) p.path = part;
+        Curl().free(part);
         out = std::move(p);
     }
-    curl_url_cleanup(u);
+    Curl().url_cleanup(u);
     return out;
 }
 
@@ -79,8 +160,6 @@ std::string FileRefusal(const ParsedUrl& p) {
     if (rootEnd != root.end() || targetIt == target.end()) return "only files in the data folder may be read";
     return {};
 }
-
-std::once_flag gCurlInit;
 
 }  // namespace
 
@@ -116,7 +195,7 @@ struct Transfer {
     char error[CURL_ERROR_SIZE] = {};
 
     ~Transfer() {
-        if (easy) curl_easy_cleanup(easy);
+        if (easy) Curl().easy_cleanup(easy);
     }
 };
 
@@ -172,40 +251,40 @@ struct CurlWebClient::Impl {
 };
 
 CURL* CurlWebClient::Impl::MakeEasy(Transfer& t) {
-    CURL* e = curl_easy_init();
+    CURL* e = Curl().easy_init();
     if (!e) return nullptr;
-    curl_easy_setopt(e, CURLOPT_URL, t.request->Url().c_str());
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https,file");
+    Curl().easy_setopt(e, CURLOPT_URL, t.request->Url().c_str());
+    Curl().easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https,file");
     // Redirects are followed by hand (FollowRedirect), so each one can be checked first.
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!config.caFile.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, config.caFile.c_str());
+    Curl().easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+    Curl().easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    Curl().easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!config.caFile.empty()) Curl().easy_setopt(e, CURLOPT_CAINFO, config.caFile.c_str());
     if (!t.options.extraCaFile.empty()) {
         // A shared cached store must not learn this request's authority.
-        curl_easy_setopt(e, CURLOPT_CA_CACHE_TIMEOUT, 0L);
-        curl_easy_setopt(e, CURLOPT_SSL_CTX_FUNCTION, &AddExtraCa);
-        curl_easy_setopt(e, CURLOPT_SSL_CTX_DATA, &t);
+        Curl().easy_setopt(e, CURLOPT_CA_CACHE_TIMEOUT, 0L);
+        Curl().easy_setopt(e, CURLOPT_SSL_CTX_FUNCTION, &AddExtraCa);
+        Curl().easy_setopt(e, CURLOPT_SSL_CTX_DATA, &t);
     }
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, Millis(t.options.connectTimeoutSeconds));
-    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, Millis(t.options.totalTimeoutSeconds));
-    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.options.maxBodyBytes));
-    curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(e, CURLOPT_USERAGENT, config.userAgent.c_str());
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &WriteBody);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &Progress);
-    curl_easy_setopt(e, CURLOPT_XFERINFODATA, &t);
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.error);
-    curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
+    Curl().easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, Millis(t.options.connectTimeoutSeconds));
+    Curl().easy_setopt(e, CURLOPT_TIMEOUT_MS, Millis(t.options.totalTimeoutSeconds));
+    Curl().easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.options.maxBodyBytes));
+    Curl().easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+    Curl().easy_setopt(e, CURLOPT_USERAGENT, config.userAgent.c_str());
+    Curl().easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    Curl().easy_setopt(e, CURLOPT_WRITEFUNCTION, &WriteBody);
+    Curl().easy_setopt(e, CURLOPT_WRITEDATA, &t);
+    Curl().easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+    Curl().easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &Progress);
+    Curl().easy_setopt(e, CURLOPT_XFERINFODATA, &t);
+    Curl().easy_setopt(e, CURLOPT_ERRORBUFFER, t.error);
+    Curl().easy_setopt(e, CURLOPT_PRIVATE, &t);
     return e;
 }
 
 void CurlWebClient::Impl::Complete(Transfer& t, CURLcode code) {
     WebResult r;
-    if (!t.isFile) curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &r.status);
+    if (!t.isFile) Curl().easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &r.status);
     if (!t.redirectError.empty()) {
         r.error = t.redirectError;
     } else if (t.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
@@ -213,7 +292,7 @@ void CurlWebClient::Impl::Complete(Transfer& t, CURLcode code) {
     } else if (t.request->CancelRequested()) {
         r.error = "cancelled";
     } else if (code != CURLE_OK) {
-        r.error = t.error[0] ? std::string(t.error) : std::string(curl_easy_strerror(code));
+        r.error = t.error[0] ? std::string(t.error) : std::string(Curl().easy_strerror(code));
     } else if (!t.isFile && (r.status < 200 || r.status > 299)) {
         r.error = "HTTP status " + std::to_string(r.status);
     }
@@ -227,10 +306,10 @@ void CurlWebClient::Impl::Complete(Transfer& t, CURLcode code) {
 bool CurlWebClient::Impl::FollowRedirect(Transfer& t, CURLcode code) {
     if (code != CURLE_OK || t.isFile || t.tooLarge) return false;
     long status = 0;
-    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+    Curl().easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
     if (status < 300 || status > 399) return false;
     char* location = nullptr;
-    if (curl_easy_getinfo(t.easy, CURLINFO_REDIRECT_URL, &location) != CURLE_OK || !location) return false;
+    if (Curl().easy_getinfo(t.easy, CURLINFO_REDIRECT_URL, &location) != CURLE_OK || !location) return false;
     std::string error;
     std::optional<ParsedUrl> from = ParseUrl(t.currentUrl, error);
     std::optional<ParsedUrl> to = ParseUrl(location, error);
@@ -247,7 +326,7 @@ bool CurlWebClient::Impl::FollowRedirect(Transfer& t, CURLcode code) {
     }
     if (!t.redirectError.empty()) return false;
     t.currentUrl = location;  // copied before the handle is touched again
-    curl_easy_setopt(t.easy, CURLOPT_URL, t.currentUrl.c_str());
+    Curl().easy_setopt(t.easy, CURLOPT_URL, t.currentUrl.c_str());
     t.body.clear();
     return true;
 }
@@ -266,58 +345,60 @@ void CurlWebClient::Impl::Run() {
                 PostFinish(t->request, WebResult{0, "cancelled", ""});
                 continue;
             }
-            if (curl_multi_add_handle(multi, t->easy) != CURLM_OK) {
+            if (Curl().multi_add_handle(multi, t->easy) != CURLM_OK) {
                 PostFinish(t->request, WebResult{0, "the transfer could not be started", ""});
                 continue;
             }
             active.push_back(std::move(t));
         }
         int running = 0;
-        curl_multi_perform(multi, &running);
+        Curl().multi_perform(multi, &running);
         int left = 0;
-        while (CURLMsg* m = curl_multi_info_read(multi, &left)) {
+        while (CURLMsg* m = Curl().multi_info_read(multi, &left)) {
             if (m->msg != CURLMSG_DONE) continue;
             CURL* easy = m->easy_handle;
             CURLcode code = m->data.result;
             auto it = std::find_if(active.begin(), active.end(),
                                    [easy](const auto& t) { return t->easy == easy; });
-            curl_multi_remove_handle(multi, easy);
+            Curl().multi_remove_handle(multi, easy);
             if (it == active.end()) continue;
-            if (FollowRedirect(**it, code) && curl_multi_add_handle(multi, easy) == CURLM_OK) continue;
+            if (FollowRedirect(**it, code) && Curl().multi_add_handle(multi, easy) == CURLM_OK) continue;
             Complete(**it, code);
             active.erase(it);
         }
-        if (!active.empty()) curl_multi_poll(multi, nullptr, 0, 250, nullptr);
+        if (!active.empty()) Curl().multi_poll(multi, nullptr, 0, 250, nullptr);
     }
 }
 
 CurlWebClient::CurlWebClient() : CurlWebClient(Config{}) {}
 
 CurlWebClient::CurlWebClient(Config config) : _impl(std::make_unique<Impl>()) {
-    std::call_once(gCurlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     _impl->config = std::move(config);
-    _impl->multi = curl_multi_init();
+    // Without the library every request ends at once with the reason (ParseUrl): no worker.
+    if (!Curl().loaded) return;
+    _impl->multi = Curl().multi_init();
     _impl->worker = std::thread([impl = _impl.get()] { impl->Run(); });
 }
 
 CurlWebClient::~CurlWebClient() {
+    if (!_impl->worker.joinable()) return;
     {
         std::lock_guard lock(_impl->mutex);
         _impl->stop = true;
     }
     _impl->wake.notify_all();
-    curl_multi_wakeup(_impl->multi);
+    Curl().multi_wakeup(_impl->multi);
     _impl->worker.join();
     // Whoever still waits learns at once that nothing will come (this runs on the thread
     // that replaced or shut down the client, the main thread).
     for (auto& t : _impl->active) {
-        curl_multi_remove_handle(_impl->multi, t->easy);
+        Curl().multi_remove_handle(_impl->multi, t->easy);
         Finish(*t->request, WebResult{0, "cancelled", ""});
     }
     for (auto& t : _impl->queued) Finish(*t->request, WebResult{0, "cancelled", ""});
     _impl->active.clear();
     _impl->queued.clear();
-    curl_multi_cleanup(_impl->multi);
+    Curl().multi_cleanup(_impl->multi);
 }
 
 std::shared_ptr<WebRequest> CurlWebClient::Get(const std::string& url, const WebOptions& options) {
@@ -349,7 +430,7 @@ std::shared_ptr<WebRequest> CurlWebClient::Get(const std::string& url, const Web
         _impl->queued.push_back(std::move(t));
     }
     _impl->wake.notify_all();
-    curl_multi_wakeup(_impl->multi);
+    Curl().multi_wakeup(_impl->multi);
     return request;
 }
 
