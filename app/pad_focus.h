@@ -17,6 +17,7 @@
 #include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
+#include "windows/switch_scan_row.h"
 
 namespace engine {
 class SceneObject;
@@ -38,20 +39,6 @@ int Step(const std::vector<engine::Vector2>& centres, int from, Dir dir);
 int Tab(const std::vector<engine::Vector2>& centres, int from, bool back);
 }  // namespace focus_nav
 
-// The stored step time of one-switch play ("switchScan"): 0 off, else tenths of a second.
-namespace switch_scan {
-inline constexpr const char* key = "switchScan";
-inline constexpr int kSteps[] = {10, 15, 20, 30, 40};
-// A stored value as it counts: one of the steps, else 0 (a value that is neither 0 nor a step
-// is logged as damaged).
-int Read();
-// The value last read or stored (read again at every scene load).
-int Current();
-int Sanitise(int stored);
-void Store(int tenths);
-// The option's next value in the parents' corner's cycle: off, 1, 1.5, 2, 3, 4 seconds, off.
-int Next(int tenths);
-}  // namespace switch_scan
 
 class PadFocus final : public engine::Component {
 public:

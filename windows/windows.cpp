@@ -3,6 +3,7 @@
 #include "engine/data/component_registry.h"
 #include "windows/calcualte_wnd.h"
 #include "windows/play_time_row.h"
+#include "windows/switch_scan_row.h"
 #include "windows/language_row.h"
 #include "windows/child_stats_wnd.h"
 #include "windows/fresh_start_wnd.h"
@@ -31,6 +32,7 @@ void RegisterWindowsComponents() {
     ComponentRegistry::Register<TextAnimation>("TextAnimation");
     ComponentRegistry::Register<TextEffect>("TextEffect");
     ComponentRegistry::Register<PlayTimeBadge>("PlayTimeBadge");
+    ComponentRegistry::Register<SwitchScanBadge>("SwitchScanBadge");
     ComponentRegistry::Register<Calculator::CalcualteWnd>("CalcualteWnd");
     ComponentRegistry::Register<Calculator::CalculateBtn>("CalculateBtn");
 }

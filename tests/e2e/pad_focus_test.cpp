@@ -100,21 +100,21 @@ TEST_F(SwitchOption, OnlyTheStepTimesCountAndDamageReadsAsOffWithAnErrorLine) {
         {"-10", true, -10, 0, true},     {"text", false, 0, 0, true},
     };
     for (const Case& c : cases) {
-        engine::Preferences::DeleteKey(app::switch_scan::key);
-        engine::Preferences::DeleteKey(StoredKey::DamagedKey(app::switch_scan::key));
+        engine::Preferences::DeleteKey(switch_scan::key);
+        engine::Preferences::DeleteKey(StoredKey::DamagedKey(switch_scan::key));
         StoredKey::ForgetReportsForTesting();
         if (std::string(c.text) != "missing") {
             if (c.isInt)
-                engine::Preferences::SetInt(app::switch_scan::key, c.value);
+                engine::Preferences::SetInt(switch_scan::key, c.value);
             else
-                engine::Preferences::SetString(app::switch_scan::key, "fast");
+                engine::Preferences::SetString(switch_scan::key, "fast");
         }
-        EXPECT_EQ(app::switch_scan::Read(), c.expected) << c.text;
-        EXPECT_EQ(engine::Preferences::HasKey(StoredKey::DamagedKey(app::switch_scan::key)), c.damaged) << c.text;
+        EXPECT_EQ(switch_scan::Read(), c.expected) << c.text;
+        EXPECT_EQ(engine::Preferences::HasKey(StoredKey::DamagedKey(switch_scan::key)), c.damaged) << c.text;
     }
     // The option's cycle: off, then each step time, then off again.
     std::vector<int> cycle{0};
-    for (int i = 0; i < 6; ++i) cycle.push_back(app::switch_scan::Next(cycle.back()));
+    for (int i = 0; i < 6; ++i) cycle.push_back(switch_scan::Next(cycle.back()));
     EXPECT_EQ(cycle, (std::vector<int>{0, 10, 15, 20, 30, 40, 0}));
 }
 
@@ -310,7 +310,7 @@ TEST_F(Keys, APartIsPickedMovedAndDroppedIntoItsOutlineOrPutBack) {
 
 TEST_F(Keys, OneSwitchFinishesAPictureAndStepsOnlyThroughScatteredParts) {
     Start("PacksScene");
-    engine::Preferences::SetInt(app::switch_scan::key, 10);
+    engine::Preferences::SetInt(switch_scan::key, 10);
     ToGameScene();
     auto* item = FindFirst<ItemObj>();
     ASSERT_NE(item, nullptr);

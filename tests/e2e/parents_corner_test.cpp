@@ -23,6 +23,7 @@
 #include "core/play_log.h"
 #include "windows/parents_corner_wnd.h"
 #include "windows/settings_wnd.h"
+#include "windows/switch_scan_row.h"
 
 namespace {
 
@@ -324,3 +325,29 @@ TEST_F(Corner, MyPicturesPageAddsTheSamplesAndRemovesAfterAHold) {
     EXPECT_EQ(page->_slots[0]->_name->text, "tractor");
     MyPictures::Library::Close();
 }
+
+namespace {
+
+TEST_F(Corner, TheOneButtonRowStoresTheStepTimeAndLightsTheChoice) {
+    OpenCorner();
+    ASSERT_NE(FindFirst<ParentsCornerWnd>(), nullptr);
+    const std::string row = "Canvas/ParentsCornerWnd/Panel/Rows/OneButton/";
+    auto lit = [&](const std::string& badge) {
+        engine::SceneObject* root = engine::SceneObject::Find("Canvas");
+        engine::Transform* t = root ? root->GetTransform().Find(row.substr(7) + badge) : nullptr;
+        auto* b = t ? t->GetSceneObject().GetComponent<SwitchScanBadge>() : nullptr;
+        return b && b->Lit();
+    };
+    EXPECT_TRUE(lit("s0")) << "off on a fresh install";
+    ASSERT_TRUE(TapPath(row + "s15"));
+    runner.RunFor(0.3f);
+    EXPECT_EQ(engine::Preferences::GetInt(switch_scan::key, -1), 15);
+    EXPECT_TRUE(lit("s15"));
+    EXPECT_FALSE(lit("s0"));
+    ASSERT_TRUE(TapPath(row + "s0"));
+    runner.RunFor(0.3f);
+    EXPECT_EQ(engine::Preferences::GetInt(switch_scan::key, -1), 0);
+    EXPECT_TRUE(lit("s0"));
+}
+
+}  // namespace
