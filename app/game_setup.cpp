@@ -1,5 +1,7 @@
 #include "app/game_setup.h"
 
+#include <algorithm>
+
 #include "app/back_key.h"
 #include "my_pictures/my_pictures_wnd.h"
 #include "app/pad_focus.h"
@@ -35,6 +37,7 @@
 #include "startup/logger.h"
 #include "engine/anim/animator.h"
 #include "engine/anim/particle_system.h"
+#include "engine/core/log.h"
 #include "engine/core/scenes.h"
 #include "engine/data/component_registry.h"
 #include "engine/data/resource_store.h"
@@ -115,11 +118,25 @@ void RegisterStartupHooks() {
 }
 
 void ChooseStartItem(const std::string& firstScene, const std::string& pack, const std::string& item) {
+    if (pack.empty() && item.empty() && firstScene != SceneNames::GameScene) return;  // the menus choose
     auto& player = GameController::PlayerData();
-    if (!pack.empty()) player.SetCurrPackKey(pack);
-    player.SetCurrItemKey(item);
+    std::string chosenPack = pack, chosenItem = item;
+    if (firstScene == SceneNames::GameScene) {
+        // Started straight in the puzzle without saying which: the first pack, or the one
+        // given, and its first item, as a child's first taps in the menus would choose.
+        const auto& packs = GameController::Data().PackDatas();
+        if (chosenPack.empty()) chosenPack = player.CurrPackKey().value_or("");
+        if (chosenPack.empty() && !packs.empty()) chosenPack = packs.front().nameID;
+        if (chosenItem.empty()) {
+            auto it = std::find_if(packs.begin(), packs.end(), [&](const auto& p) { return p.nameID == chosenPack; });
+            if (it != packs.end() && !it->_items.empty()) chosenItem = it->_items.front().name;
+            engine::Log::Info("The game scene starts with item '", chosenItem, "' of pack '", chosenPack, "'");
+        }
+    }
+    if (!chosenPack.empty()) player.SetCurrPackKey(chosenPack);
+    player.SetCurrItemKey(chosenItem);
     // The game scene's destroy clears the rule again; no other scene sets or clears it.
-    if (firstScene == SceneNames::GameScene && IsBannerFreeItem(player.CurrPackKey().value_or(""), item))
+    if (firstScene == SceneNames::GameScene && IsBannerFreeItem(player.CurrPackKey().value_or(""), chosenItem))
         player.ForbidBannerPack = true;
 }
 

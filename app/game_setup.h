@@ -11,7 +11,9 @@ void RegisterStartupHooks();
 
 // Straight into a scene from the command line: the pack and item a child would have chosen in
 // the menus. When the first scene is the game scene, the item's banner rule is set as the item
-// menu sets it; otherwise it is left alone.
+// menu sets it; otherwise it is left alone. The game scene with no pack or item named starts on
+// the pack given (else the first) and its first item; other scenes with none named are left to
+// the menus.
 void ChooseStartItem(const std::string& firstScene, const std::string& pack, const std::string& item);
 
 }  // namespace app

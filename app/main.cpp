@@ -275,7 +275,7 @@ int main(int argc, char** argv) {
     }
 
 
-    if (!pack.empty() || !opt.item.empty()) app::ChooseStartItem(firstScene, pack, opt.item);
+    app::ChooseStartItem(firstScene, pack, opt.item);
     PlayTime::SetTestLimitSeconds(opt.playTimeLimitSeconds);
     if (opt.autoplay) app::Autoplay::Begin(opt.seed.value_or(1), app::Autoplay::WayOf(opt.autoplayInput));
     engine::Engine::Start(firstScene);

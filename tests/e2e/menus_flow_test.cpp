@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/game_setup.h"
 #include "menus/menu_item_btn.h"
 #include "engine/render/screen.h"
 #include "engine/render/texture.h"
@@ -259,6 +260,37 @@ TEST_F(Menus, TheWheelStepsTheCarouselOverItsCards) {
     const std::string item = Centred();
     wheel(-2);
     EXPECT_NE(Centred(), item);
+}
+
+}  // namespace
+
+namespace {
+
+// --start-scene GameScene with no --item (or no --pack): the puzzle starts on an item, the first
+// of the pack given or else of the first pack, never on "Prefabs//".
+TEST_F(Menus, TheGameSceneStartedAloneTakesAPacksFirstItem) {
+    const auto& packs = GameController::Data().PackDatas();
+    ASSERT_GE(packs.size(), 2u);
+    struct Case {
+        std::string pack, item, wantPack, wantItem;
+    };
+    const Case cases[] = {
+        {"", "", packs.front().nameID, packs.front()._items.front().name},
+        {packs[1].nameID, "", packs[1].nameID, packs[1]._items.front().name},
+        {packs[1].nameID, "2", packs[1].nameID, "2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pack + "/" + c.item);
+        GameController::PlayerData().SetCurrPackKey(std::nullopt);
+        app::ChooseStartItem("GameScene", c.pack, c.item);
+        EXPECT_EQ(GameController::PlayerData().CurrPackKey().value_or(""), c.wantPack);
+        EXPECT_EQ(GameController::PlayerData().CurrItemKey().value_or(""), c.wantItem);
+    }
+    // Another first scene named alone is left to the menus.
+    GameController::PlayerData().SetCurrPackKey(std::nullopt);
+    GameController::PlayerData().SetCurrItemKey(std::nullopt);
+    app::ChooseStartItem("PacksScene", "", "");
+    EXPECT_FALSE(GameController::PlayerData().CurrPackKey().has_value());
 }
 
 }  // namespace
