@@ -5,27 +5,15 @@
 
 #include <string>
 
-#include "engine/core/component.h"
-#include "engine/core/object.h"
-#include "engine/ui/button.h"
-#include "engine/ui/graphic.h"
+#include "windows/choice_badge.h"
 
-class LanguageBadge final : public engine::Component {
+class LanguageBadge final : public ChoiceBadge<LanguageBadge> {
 public:
     std::string code;  // "" for the system's language
-    engine::Ref<engine::Button> _btn;
-    engine::Ref<engine::Image> _image;
 
     const char* TypeName() const override { return "LanguageBadge"; }
     void Fields(engine::FieldVisitor& v) override;
-    void Awake() override;
-    void OnDestroy() override;
 
-    void Click();
+    bool Choose();
     bool Lit() const;
-    // Lights the badge of the current choice on every row that stands.
-    static void ShowAll();
-
-private:
-    void Show();
 };

@@ -46,39 +46,15 @@ int Next(int tenths) {
 }
 }  // namespace switch_scan
 
-namespace {
-std::vector<SwitchScanBadge*>& Standing() {
-    static std::vector<SwitchScanBadge*> all;
-    return all;
-}
-}  // namespace
-
 void SwitchScanBadge::Fields(engine::FieldVisitor& v) {
     engine::Field(v, "tenths", tenths);
-    engine::Field(v, "_btn", _btn);
-    engine::Field(v, "_image", _image);
+    BadgeFields(v);
 }
 
-void SwitchScanBadge::Awake() {
-    Standing().push_back(this);
-    if (engine::Button* b = _btn.Get()) b->onClick += engine::Handler<&SwitchScanBadge::Click>(this);
-    Show();
-}
-
-void SwitchScanBadge::OnDestroy() {
-    std::erase(Standing(), this);
-    if (engine::Button* b = _btn.Get()) b->onClick -= engine::Handler<&SwitchScanBadge::Click>(this);
-}
-
-void SwitchScanBadge::Click() {
+// Stored even when it is the value already held: a damaged value stays until the row writes it.
+bool SwitchScanBadge::Choose() {
     switch_scan::Store(tenths);
-    ShowAll();
+    return true;
 }
 
 bool SwitchScanBadge::Lit() const { return switch_scan::Current() == switch_scan::Sanitise(tenths); }
-
-void SwitchScanBadge::Show() { ShowChoiceBadge(*this, _image.Get(), Lit()); }
-
-void SwitchScanBadge::ShowAll() {
-    for (SwitchScanBadge* b : Standing()) b->Show();
-}

@@ -4,10 +4,7 @@
 // the step time in tenths of a second, one of 10, 15, 20, 30, 40. The parents' corner shows it
 // as a row of badges: off, 1, 1.5, 2, 3 and 4 seconds.
 
-#include "engine/core/component.h"
-#include "engine/core/object.h"
-#include "engine/ui/button.h"
-#include "engine/ui/graphic.h"
+#include "windows/choice_badge.h"
 
 namespace switch_scan {
 inline constexpr const char* key = "switchScan";
@@ -23,21 +20,13 @@ int Current();
 int Next(int tenths);
 }  // namespace switch_scan
 
-class SwitchScanBadge final : public engine::Component {
+class SwitchScanBadge final : public ChoiceBadge<SwitchScanBadge> {
 public:
     int tenths = 0;  // 0: off
-    engine::Ref<engine::Button> _btn;
-    engine::Ref<engine::Image> _image;
 
     const char* TypeName() const override { return "SwitchScanBadge"; }
     void Fields(engine::FieldVisitor& v) override;
-    void Awake() override;
-    void OnDestroy() override;
 
-    void Click();
+    bool Choose();
     bool Lit() const;
-    static void ShowAll();
-
-private:
-    void Show();
 };
