@@ -19,6 +19,7 @@
 #include <system_error>
 
 #include "engine/art/contour.h"
+#include "engine/art/item_template.h"
 #include "engine/art/silhouette.h"
 #include "engine/art/svg_drawing.h"
 #include "engine/art/svg_structure.h"
@@ -213,16 +214,7 @@ PrepareResult Prepare(std::string_view bytes) {
 
         const std::string anim = "Animations/MyPictures/" + out.sha.substr(0, 16);
         Json rootComps = Json::array({
-            {{"type", "ItemObj"},
-             {"_parts", std::move(partList)},
-             {"_emptyImg", "Silhouette:SpriteRenderer"},
-             {"_minDist", 0.2},
-             {"_zones", std::move(zoneList)},
-             {"_finishZonePref", "Prefabs/FinishPartZone"},
-             {"_finishZoneContent", "FinishZones:Transform"},
-             {"_focusController", ":FocusController"},
-             {"_fullNameTakePartSound", "Sounds/part_taken.wav"},
-             {"_fullNameMoveBackPart", "Sounds/part_back.wav"}},
+            engine::art::ItemObjComponent(std::move(partList), std::move(zoneList)),
             {{"type", "FocusController"}},
             {{"type", "DefaultAnim"}, {"_animator", ":Animator"}, {"_hideObjects", Json::array({"Silhouette"})}},
             {{"type", "Animator"}, {"enabled", false}, {"controller", anim}},

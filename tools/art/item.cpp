@@ -6,6 +6,7 @@
 #include <numbers>
 #include <set>
 
+#include "engine/art/item_template.h"
 #include "engine/art/zones.h"
 
 namespace art {
@@ -579,16 +580,7 @@ BuiltItem BuildItem(const ItemSource& src, const PictureIndex& pictures) {
         Json partList = Json::array(), zoneList = Json::array();
         for (size_t i = 0; i < src.parts.size(); ++i) partList.push_back("Parts/part" + std::to_string(i) + ":ItemPart");
         for (size_t k = 0; k < zones.size(); ++k) zoneList.push_back("Zones/zone" + std::to_string(k) + ":PartZone");
-        rootComps.push_back({{"type", "ItemObj"},
-                             {"_parts", std::move(partList)},
-                             {"_emptyImg", "Silhouette:SpriteRenderer"},
-                             {"_minDist", 0.2},
-                             {"_zones", std::move(zoneList)},
-                             {"_finishZonePref", "Prefabs/FinishPartZone"},
-                             {"_finishZoneContent", "FinishZones:Transform"},
-                             {"_focusController", ":FocusController"},
-                             {"_fullNameTakePartSound", "Sounds/part_taken.wav"},
-                             {"_fullNameMoveBackPart", "Sounds/part_back.wav"}});
+        rootComps.push_back(engine::art::ItemObjComponent(std::move(partList), std::move(zoneList)));
         if (!src.finishSound.empty()) rootComps.back()["_finishSound"] = src.finishSound;
         rootComps.push_back({{"type", "FocusController"}});
     }
