@@ -455,6 +455,12 @@ void StillFrames::Present() {
         if (partial) {
             DrawDamage();
             ++_partialPresented;
+        } else if (keeps && _drawnUpTo == 0) {
+            // Drawn whole with the items just compared: the drawing marks them as it goes
+            // (Replay would list them again).
+            _target->SetClip(std::nullopt);
+            ReplayCommands();
+            _target->Present();
         } else {
             Replay();
             _target->Present();
